@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -15,6 +16,16 @@
 #include <unistd.h>
 
 namespace {
+
+// A phone's toybox writes a long listing a few bytes at a time. Read at once, every piece
+// would become a message of its own through adb, and relaying them takes the processors
+// the command itself needs (they are the computer's, shared with adb and the program under
+// test; a real phone's are its own). So once an output has grown long, a small read is
+// followed by a short rest while the pipe, made roomy, fills.
+constexpr qint64 eagerBytes = 64 * 1024;
+constexpr qint64 smallRead = 16 * 1024;
+constexpr int restMs = 5;
+constexpr int pipeRoom = 1024 * 1024;
 
 void setNonBlocking(int fd)
 {
@@ -76,6 +87,7 @@ bool ChildProcess::start(const SandboxPlan &plan, const QList<QByteArray> &argv,
         m_inputFd = in[1];
         childOut = out[1];
         m_readers[0].fd = out[0];
+        fcntl(out[0], F_SETPIPE_SZ, pipeRoom);
         if (streams == Streams::Separate) {
             childErr = err[1];
             m_readers[1].fd = err[0];
@@ -142,7 +154,17 @@ void ChildProcess::readFrom(Reader &reader)
     char buffer[65536];
     const ssize_t n = ::read(reader.fd, buffer, sizeof buffer);
     if (n > 0) {
+        reader.total += n;
         emit output(reader.channel, QByteArray(buffer, n));
+        if (n < smallRead && reader.total >= eagerBytes && reader.notifier) {
+            reader.resting = true;
+            reader.notifier->setEnabled(false);
+            QTimer::singleShot(restMs, Qt::PreciseTimer, this, [this, &reader] {
+                reader.resting = false;
+                if (reader.notifier && !m_paused)
+                    reader.notifier->setEnabled(true);
+            });
+        }
         return;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -219,7 +241,7 @@ void ChildProcess::setOutputPaused(bool paused)
     m_paused = paused;
     for (Reader &reader : m_readers) {
         if (reader.notifier)
-            reader.notifier->setEnabled(!paused);
+            reader.notifier->setEnabled(!paused && !reader.resting);
     }
 }
 

@@ -43,6 +43,8 @@ private:
         int fd = -1;
         int channel = 1;
         QSocketNotifier *notifier = nullptr;
+        qint64 total = 0;
+        bool resting = false;
     };
     void readFrom(Reader &reader);
     void closeReader(Reader &reader);

@@ -97,6 +97,7 @@ private slots:
     void deviceList();
     void shellKeepsStreamsAndExitCode();
     void shellWithoutProtocolMergesStreams();
+    void longOutputInSmallWritesStaysWhole();
     void longListingOfUnusualNames_data();
     void longListingOfUnusualNames();
     void listingADeniedFolder();
@@ -209,6 +210,25 @@ void PhoneEmulatorTest::shellWithoutProtocolMergesStreams()
                                      QStringLiteral("echo out; echo err >&2; exit 3")});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.output, QStringLiteral("out\r\nerr\r\n"));
+}
+
+void PhoneEmulatorTest::longOutputInSmallWritesStaysWhole()
+{
+    // toybox's ls writes a few bytes at a time; far past the part the phone reads at once,
+    // on both streams, every byte arrives in order.
+    const QString folder = internal(QStringLiteral("Many"));
+    QVERIFY(QDir().mkpath(folder));
+    for (int i = 0; i < 3000; ++i)
+        QVERIFY(writeFile(folder + QStringLiteral("/file %1.txt").arg(i, 5, 10, QLatin1Char('0')), "x"));
+    const AdbRun run = shell(m_main, QStringLiteral("ls -lA /sdcard/Many; ls -lA /sdcard/Many >&2"));
+    QCOMPARE(run.status, 0);
+    const QStringList lines = nonEmptyLines(run.output);
+    QCOMPARE(lines.size(), 3001);
+    QVERIFY2(run.output.size() > 128 * 1024, qPrintable(QString::number(run.output.size())));
+    for (int i = 0; i < 3000; ++i)
+        QVERIFY2(lines.at(i + 1).endsWith(QStringLiteral(" file %1.txt").arg(i, 5, 10, QLatin1Char('0'))),
+                 qPrintable(lines.at(i + 1)));
+    QCOMPARE(run.error, run.output);
 }
 
 void PhoneEmulatorTest::longListingOfUnusualNames_data()
