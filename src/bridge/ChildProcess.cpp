@@ -1,5 +1,6 @@
 #include "bridge/ChildProcess.h"
 
+#include "bridge/PipeReader.h"
 #include "bridge/TerminalReader.h"
 #include "bridge/TerminalText.h"
 
@@ -9,7 +10,9 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
+#include <type_traits>
 #include <unistd.h>
+#include <utility>
 
 ChildProcess::ChildProcess(QString program, QStringList args, CancelTokenPtr token,
                            std::function<void(const QString &)> onChunk, RunMode mode,
@@ -26,7 +29,6 @@ ChildProcess::ChildProcess(QString program, QStringList args, CancelTokenPtr tok
     QObject::connect(&m_process, &QProcess::started, this, &ChildProcess::onStarted);
     QObject::connect(&m_process, &QProcess::errorOccurred, this, &ChildProcess::onErrorOccurred);
     QObject::connect(&m_process, &QProcess::finished, this, &ChildProcess::onFinished);
-    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, this, &ChildProcess::readStandardOutput);
     QObject::connect(&m_process, &QProcess::readyReadStandardError, this, &ChildProcess::readStandardError);
 }
 
@@ -39,29 +41,44 @@ ChildProcess::~ChildProcess()
         m_process.kill();
         m_process.waitForFinished(1000);
     }
-    closeTerminal();
+    closeOutput();
 }
 
 void ChildProcess::start()
 {
-    if (m_mode == RunMode::Terminal) {
-        if (!openTerminal()) {
-            m_startError = QStringLiteral("Could not open a pseudo-terminal: %1")
-                               .arg(QString::fromLocal8Bit(strerror(errno)));
-            m_done = true;
-            emit done();
-            return;
-        }
+    const bool terminal = m_mode == RunMode::Terminal;
+    if (!(terminal ? openTerminal() : openOutputPipe())) {
+        m_startError = (terminal ? QStringLiteral("Could not open a pseudo-terminal: %1")
+                                 : QStringLiteral("Could not open a pipe: %1"))
+                           .arg(QString::fromLocal8Bit(strerror(errno)));
+        m_done = true;
+        emit done();
+        return;
+    }
+    if (terminal) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString term = env.value(QStringLiteral("TERM"));
         if (term.isEmpty() || term == QLatin1String("dumb"))
             env.insert(QStringLiteral("TERM"), QStringLiteral("xterm"));
         m_process.setProcessEnvironment(env);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        const int slave = m_slave;
-        m_process.setChildProcessModifier([slave] { ::dup2(slave, STDOUT_FILENO); });
     }
+    // Standard output is a pipe or terminal of our own, not QProcess's pipe, which is read the
+    // moment each piece arrives (see PipeReader).
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    const int childEnd = m_slave;
+    m_process.setChildProcessModifier([childEnd] { ::dup2(childEnd, STDOUT_FILENO); });
     m_process.start(QIODevice::ReadOnly);
+}
+
+bool ChildProcess::openOutputPipe()
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    m_master = ends[0];
+    m_slave = ends[1];
+    m_outputAtEnd = false;
+    return true;
 }
 
 bool ChildProcess::openTerminal()
@@ -72,12 +89,12 @@ bool ChildProcess::openTerminal()
     char name[128];
     if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0
         || ::ptsname_r(m_master, name, sizeof name) != 0) {
-        closeTerminal();
+        closeOutput();
         return false;
     }
     m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_slave < 0) {
-        closeTerminal();
+        closeOutput();
         return false;
     }
     // No output post-processing: lines keep their "\n" ends as through a pipe.
@@ -87,12 +104,13 @@ bool ChildProcess::openTerminal()
         attributes.c_lflag &= ~ECHO;
         ::tcsetattr(m_slave, TCSANOW, &attributes);
     }
-    m_terminalAtEnd = false;
+    m_outputAtEnd = false;
     return true;
 }
 
-void ChildProcess::closeTerminal()
+void ChildProcess::closeOutput()
 {
+    m_pipeReader.reset();
     m_terminalReader.reset();
     if (m_slave >= 0)
         ::close(m_slave);
@@ -103,20 +121,26 @@ void ChildProcess::closeTerminal()
 
 void ChildProcess::onStarted()
 {
-    // Only the child may hold the terminal's other end, so the master reads end of
-    // stream once the child (and anything it passed the terminal to) is gone.
+    // Only the child may hold the other end, so reading meets the end of the stream once the
+    // child (and anything it passed its output to) is gone.
     if (m_slave >= 0) {
         ::close(m_slave);
         m_slave = -1;
     }
-    if (m_master >= 0) {
-        m_terminalReader = std::make_unique<TerminalReader>(m_master);
-        QObject::connect(m_terminalReader.get(), &TerminalReader::received, this,
-                         [this](const QByteArray &bytes) { takeOutput(bytes); });
-        QObject::connect(m_terminalReader.get(), &TerminalReader::ended, this, [this] {
-            m_terminalAtEnd = true;
+    const auto follow = [this](auto *reader) {
+        using Reader = std::remove_pointer_t<decltype(reader)>;
+        QObject::connect(reader, &Reader::received, this, [this](const QByteArray &bytes) { takeOutput(bytes); });
+        QObject::connect(reader, &Reader::ended, this, [this] {
+            m_outputAtEnd = true;
             finishIfComplete();
         });
+    };
+    if (m_master >= 0 && m_mode == RunMode::Pipes) {
+        m_pipeReader = std::make_unique<PipeReader>(std::exchange(m_master, -1));
+        follow(m_pipeReader.get());
+    } else if (m_master >= 0) {
+        m_terminalReader = std::make_unique<TerminalReader>(m_master);
+        follow(m_terminalReader.get());
     }
     m_pid = m_process.processId();
     if (m_token)
@@ -130,18 +154,20 @@ void ChildProcess::onErrorOccurred(QProcess::ProcessError error)
     if (error != QProcess::FailedToStart || m_done)
         return;
     m_startError = m_process.errorString();
-    closeTerminal();
-    m_terminalAtEnd = true;
+    closeOutput();
+    m_outputAtEnd = true;
     m_done = true;
     emit done();
 }
 
 void ChildProcess::onFinished(int exitCode, QProcess::ExitStatus)
 {
-    // QProcess drained both pipes before reporting the exit; on a crash exit its exit code
-    // is the signal's number.
-    readStandardOutput();
+    // QProcess drained standard error before reporting the exit; on a crash exit its exit
+    // code is the signal's number. Standard output's pipe is drained of what the child wrote,
+    // without waiting for a process it left behind to close it, as QProcess does.
     readStandardError();
+    if (m_pipeReader)
+        m_pipeReader->drain();
     if (m_token && m_pid > 0)
         m_token->detach(m_pid);
     m_status = exitCode;
@@ -151,17 +177,10 @@ void ChildProcess::onFinished(int exitCode, QProcess::ExitStatus)
 
 void ChildProcess::finishIfComplete()
 {
-    if (m_done || !m_exited || !m_terminalAtEnd)
+    if (m_done || !m_exited || !m_outputAtEnd)
         return;
     m_done = true;
     emit done();
-}
-
-void ChildProcess::readStandardOutput()
-{
-    const QByteArray bytes = m_process.readAllStandardOutput();
-    if (!bytes.isEmpty())
-        takeOutput(bytes);
 }
 
 void ChildProcess::readStandardError()

@@ -15,11 +15,12 @@
 #include <memory>
 #include <optional>
 
+class PipeReader;
 class TerminalReader;
 
 // One run of a child process on the thread's event loop: both output streams are read as
-// data arrives (a pseudo-terminal through a TerminalReader), `done()` is emitted once the
-// child has exited and its streams are drained. `onOutput` gets standard output's bytes
+// data arrives (standard output through a PipeReader, or a pseudo-terminal through a
+// TerminalReader), `done()` is emitted once the child has exited and its streams are drained. `onOutput` gets standard output's bytes
 // as they arrive, `onChunk` their text.
 // Used by ADB::run; lives on the thread that created it.
 class ChildProcess : public QObject
@@ -45,12 +46,12 @@ private:
     void onStarted();
     void onErrorOccurred(QProcess::ProcessError error);
     void onFinished(int exitCode, QProcess::ExitStatus exitStatus);
-    void readStandardOutput();
     void readStandardError();
     void takeOutput(const QByteArray &bytes);
     void deliver(const QByteArray &bytes);
+    bool openOutputPipe();
     bool openTerminal();
-    void closeTerminal();
+    void closeOutput();
     void finishIfComplete();
 
     QProcess m_process;
@@ -68,8 +69,11 @@ private:
     bool m_done = false;
     std::optional<QString> m_startError;
 
+    // The read end of standard output's pipe (until a PipeReader takes it), or the
+    // terminal's master; the child's end until it has started.
     int m_master = -1;
     int m_slave = -1;
-    bool m_terminalAtEnd = true;
+    bool m_outputAtEnd = true;
+    std::unique_ptr<PipeReader> m_pipeReader;
     std::unique_ptr<TerminalReader> m_terminalReader;
 };

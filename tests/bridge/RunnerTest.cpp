@@ -5,6 +5,7 @@
 
 #include "StandIn.h"
 #include "bridge/ADB.h"
+#include "bridge/PipeReader.h"
 #include "bridge/ProcessIoFile.h"
 #include "bridge/TerminalReader.h"
 
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <csignal>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -49,6 +51,23 @@ int openTerminal(int *slave)
     ::cfmakeraw(&attributes);
     ::tcsetattr(*slave, TCSANOW, &attributes);
     return master;
+}
+
+// Writes `bytes` in pieces of 100 bytes, as a child prints its lines, with a short pause
+// after every `pauseEvery` bytes (0: none).
+void writeInPieces(int fd, const QByteArray &bytes, qsizetype pauseEvery)
+{
+    for (qsizetype at = 0; at < bytes.size(); at += 100) {
+        const QByteArray piece = bytes.mid(at, 100);
+        qsizetype written = 0;
+        while (written < piece.size()) {
+            const ssize_t n = ::write(fd, piece.constData() + written, size_t(piece.size() - written));
+            if (n > 0)
+                written += n;
+        }
+        if (pauseEvery > 0 && at % pauseEvery == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 QString writeScript(const QTemporaryDir &dir, const QString &name, const QByteArray &body)
@@ -326,15 +345,7 @@ void RunnerTest::terminalReaderKeepsEveryByteInOrder()
         QObject::connect(&reader, &TerminalReader::ended, [&] { ++endings; });
         // Written in small pieces from another thread, as a child prints its lines.
         std::thread writer([slave, &expected] {
-            for (qsizetype at = 0; at < expected.size(); at += 100) {
-                const QByteArray piece = expected.mid(at, 100);
-                qsizetype written = 0;
-                while (written < piece.size()) {
-                    const ssize_t n = ::write(slave, piece.constData() + written, size_t(piece.size() - written));
-                    if (n > 0)
-                        written += n;
-                }
-            }
+            writeInPieces(slave, expected, 0);
             ::close(slave);
         });
         QTRY_COMPARE_WITH_TIMEOUT(endings, 1, 60000);
@@ -367,6 +378,83 @@ void RunnerTest::terminalReaderStopsWhileWaiting()
     QVERIFY(!ended);
     ::close(slave);
     ::close(master);
+}
+
+void RunnerTest::pipeReaderKeepsEveryByteInOrder()
+{
+    int ends[2];
+    QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+    // Far beyond the part read at once, in pieces smaller than a read that skips the rest,
+    // with a pause now and then: the reader rests between reads and must still take all.
+    const QByteArray expected = sequence(1, 300000);
+    QVERIFY(expected.size() > 20 * PipeReader::eagerBytes);
+    QByteArray received;
+    int endings = 0;
+    bool endedAfterBytes = true;
+    {
+        PipeReader reader(ends[0]);
+        QObject::connect(&reader, &PipeReader::received, [&](const QByteArray &bytes) {
+            endedAfterBytes = endings == 0;
+            received += bytes;
+        });
+        QObject::connect(&reader, &PipeReader::ended, [&] { ++endings; });
+        std::thread writer([end = ends[1], &expected] {
+            writeInPieces(end, expected, 200000);
+            ::close(end);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(endings, 1, kPatienceMs);
+        writer.join();
+    }
+    QCOMPARE(received.size(), expected.size());
+    QVERIFY(received == expected);
+    QVERIFY(endedAfterBytes);
+}
+
+void RunnerTest::pipeReaderDrainTakesWhatIsThere()
+{
+    int ends[2];
+    QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+    QByteArray received;
+    int endings = 0;
+    PipeReader reader(ends[0]);
+    QObject::connect(&reader, &PipeReader::received, [&](const QByteArray &bytes) { received += bytes; });
+    QObject::connect(&reader, &PipeReader::ended, [&] { ++endings; });
+    // Enough to make the reader rest after small reads, then a small tail that may land
+    // during a rest; the writer's end stays open, as when the child left a process behind.
+    const QByteArray head(PipeReader::eagerBytes, 'h');
+    QCOMPARE(::write(ends[1], head.constData(), size_t(head.size())), ssize_t(head.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), head.size(), kPatienceMs);
+    QCOMPARE(::write(ends[1], "tail", 4), ssize_t(4));
+    reader.drain();
+    QCOMPARE(received, head + "tail");
+    QCOMPARE(endings, 1);
+    // Nothing is read after the drain: the reading end is closed.
+    const auto previous = ::signal(SIGPIPE, SIG_IGN);
+    const ssize_t late = ::write(ends[1], "late", 4);
+    const int error = errno;
+    ::signal(SIGPIPE, previous);
+    QCOMPARE(late, ssize_t(-1));
+    QCOMPARE(error, EPIPE);
+    ::close(ends[1]);
+    QCoreApplication::processEvents();
+    QCOMPARE(endings, 1);
+}
+
+void RunnerTest::exitedChildIsNotWaitedForByWhatItLeftRunning()
+{
+    // adb may leave a process behind that inherited its output (a server it started); the run
+    // ends with the child, with all the child wrote.
+    QTemporaryDir dir;
+    const QString script = writeScript(dir, QStringLiteral("adb"), "sleep 300 &\necho $!\nseq 1 20000\n");
+    ADB::shared().setCandidatesForTesting({script});
+    const ProcessResult result = runNow({QStringLiteral("devices")});
+    const QStringList lines = result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 20001);
+    QCOMPARE(lines.last(), QStringLiteral("20000"));
+    const pid_t left = pid_t(lines.first().toInt());
+    QVERIFY(left > 0);
+    QCOMPARE(::kill(left, 0), 0);
+    ::kill(left, SIGKILL);
 }
 
 void RunnerTest::startedGivesTheChildsProcessId()

@@ -24,6 +24,9 @@ private Q_SLOTS:
     void terminalModeCancels();
     void terminalReaderKeepsEveryByteInOrder();
     void terminalReaderStopsWhileWaiting();
+    void pipeReaderKeepsEveryByteInOrder();
+    void pipeReaderDrainTakesWhatIsThere();
+    void exitedChildIsNotWaitedForByWhatItLeftRunning();
     void startedGivesTheChildsProcessId();
     void processCountersFollowWrites();
 };
