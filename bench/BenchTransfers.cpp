@@ -70,6 +70,11 @@ Bench::CopyTimes Bench::timeCopies(const QString &figure, const QString &local, 
         return seconds;
     };
 
+    // One untimed copy each way first: a figure's first copy each way took up to three times
+    // as long as the others here, and the first order of every run makes it Tessary's.
+    timeAdb({QStringLiteral("-s"), m_serial, QStringLiteral("push"), local, phoneBench});
+    timeAdb({QStringLiteral("-s"), m_serial, QStringLiteral("pull"), remote, pulls});
+
     CopyTimes times;
     for (int i = 0; i < m_options.runs; ++i) {
         // The first copy after copies the other way is the slower one here, whichever tool
