@@ -14,7 +14,8 @@ constexpr int pipeRoom = 1024 * 1024;
 
 }
 
-PipeReader::PipeReader(int fd, QObject *parent) : QObject(parent), m_fd(fd)
+PipeReader::PipeReader(int fd, QObject *parent)
+    : QObject(parent), m_fd(fd), m_buffer(256 * 1024, Qt::Uninitialized)
 {
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
@@ -35,15 +36,13 @@ PipeReader::~PipeReader()
 
 qsizetype PipeReader::readOnce()
 {
-    QByteArray buffer(256 * 1024, Qt::Uninitialized);
     for (;;) {
-        const ssize_t n = ::read(m_fd, buffer.data(), size_t(buffer.size()));
+        const ssize_t n = ::read(m_fd, m_buffer.data(), size_t(m_buffer.size()));
         if (n > 0) {
-            buffer.truncate(n);
             if (m_total < eagerBytes && m_total + n >= eagerBytes)
                 ::fcntl(m_fd, F_SETPIPE_SZ, pipeRoom);
             m_total += n;
-            emit received(buffer);
+            emit received(QByteArray(m_buffer.constData(), n));
             return n;
         }
         if (n < 0 && errno == EINTR)

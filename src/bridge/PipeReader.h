@@ -46,6 +46,7 @@ private:
     void close();
 
     int m_fd;
+    QByteArray m_buffer;
     qsizetype m_total = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_resume;
