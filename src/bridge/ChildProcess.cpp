@@ -121,8 +121,8 @@ void ChildProcess::closeOutput()
 
 void ChildProcess::onStarted()
 {
-    // Only the child may hold the other end, so reading meets the end of the stream once the
-    // child (and anything it passed its output to) is gone.
+    // Only the child may hold the other end: a terminal reads its end of stream once the child
+    // (and anything it passed the terminal to) is gone; a pipe is drained when the child exits.
     if (m_slave >= 0) {
         ::close(m_slave);
         m_slave = -1;

@@ -20,8 +20,8 @@ class TerminalReader;
 
 // One run of a child process on the thread's event loop: both output streams are read as
 // data arrives (standard output through a PipeReader, or a pseudo-terminal through a
-// TerminalReader), `done()` is emitted once the child has exited and its streams are drained. `onOutput` gets standard output's bytes
-// as they arrive, `onChunk` their text.
+// TerminalReader), `done()` is emitted once the child has exited and its streams are
+// drained. `onOutput` gets standard output's bytes as they arrive, `onChunk` their text.
 // Used by ADB::run; lives on the thread that created it.
 class ChildProcess : public QObject
 {

@@ -40,7 +40,8 @@ Q_SIGNALS:
     void ended();
 
 private:
-    // One read: how many bytes it took, 0 at the end, -1 when the pipe is empty for now.
+    // One read: how many bytes it took, 0 at the end (or when reading failed), -1 when the
+    // pipe is empty for now.
     qsizetype readOnce();
     void readReady();
     void close();
