@@ -11,9 +11,28 @@
 
 #include <algorithm>
 
+namespace {
+
+// Every row is one height whatever it holds, so a changed row only needs repainting.
+// QListView lays out all its rows again after any dataChanged, which a running transfer
+// emits many times a second.
+class FixedRowList : public QListView
+{
+public:
+    using QListView::QListView;
+
+protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override
+    {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    }
+};
+
+} // namespace
+
 TransfersView::TransfersView(QAbstractItemModel *jobs, std::function<TransferJob(const QModelIndex &)> jobAt,
                              QWidget *parent)
-    : QWidget(parent), m_jobAt(jobAt), m_list(new QListView(this)), m_cancelAll(new QPushButton(QStringLiteral("Cancel all"), this)),
+    : QWidget(parent), m_jobAt(jobAt), m_list(new FixedRowList(this)), m_cancelAll(new QPushButton(QStringLiteral("Cancel all"), this)),
       m_clearFinished(new QPushButton(QStringLiteral("Clear finished"), this)),
       m_delegate(new TransferRowDelegate(std::move(jobAt), this))
 {
