@@ -180,7 +180,10 @@ TransferGauge &AppModel::gauge(const QUuid &id)
 
 void AppModel::publishProgress(const QUuid &id, double now)
 {
-    const TransferGauge &shown = gauge(id);
+    TransferGauge &shown = gauge(id);
+    if (!shown.isDue(now))
+        return;
+    shown.markShown(now);
     const double progress = shown.progress();
     const QString detail = shown.detail(now);
     updateJob(id, [progress, &detail](TransferJob &job) {

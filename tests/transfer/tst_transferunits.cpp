@@ -429,6 +429,34 @@ private slots:
         QCOMPARE(gauge.progress(), 0.2);
     }
 
+    // The row takes the gauge's state when what it shows would change to the eye, not on
+    // every reading of a slow copy.
+    void gaugeIsDueForVisibleChanges()
+    {
+        TransferGauge gauge(2.0);
+        gauge.setTotal(1'000'000);
+        gauge.counted(0.0, 0, true);
+        QVERIFY(gauge.isDue(0.0));
+        gauge.markShown(0.0);
+        gauge.counted(0.05, 2'000, true);
+        QVERIFY(!gauge.isDue(0.05));
+        gauge.counted(0.1, 6'000, true);
+        QVERIFY(gauge.isDue(0.1));
+        gauge.markShown(0.1);
+        gauge.counted(0.2, 7'000, true);
+        QVERIFY(!gauge.isDue(0.2));
+        // The text's speed and time left are refreshed even when the bar stands still.
+        QVERIFY(gauge.isDue(0.4));
+        gauge.markShown(2.1);
+        QVERIFY(!gauge.isDue(2.15));
+        // Nothing moved since 0.2: the stall begins at 2.2 and is shown at once, and so is its end.
+        QVERIFY(gauge.isDue(2.25));
+        gauge.markShown(2.25);
+        QVERIFY(!gauge.isDue(2.3));
+        gauge.counted(2.4, 7'000, true);
+        QVERIFY(gauge.isDue(2.4));
+    }
+
     void gaugeWithoutCountersNeverStalls()
     {
         TransferGauge gauge(1.0);

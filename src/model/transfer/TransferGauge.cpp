@@ -7,6 +7,10 @@ namespace {
 
 // The bar stays short of full until the outcome is known.
 constexpr double highestProgress = 0.99;
+// Half a percent moves the row's bar by about a pixel; a quarter of a second keeps the bytes,
+// the speed and the time left moving at a pace that can be read.
+constexpr double visibleStep = 0.005;
+constexpr double refreshAfter = 0.25;
 
 } // namespace
 
@@ -53,6 +57,20 @@ void TransferGauge::updateProgress()
 bool TransferGauge::isStalled(double now) const
 {
     return m_counted && now - m_lastActivity >= m_stallAfter;
+}
+
+bool TransferGauge::isDue(double now) const
+{
+    return !m_everShown || m_progress - m_shownProgress >= visibleStep || now - m_shownAt >= refreshAfter
+        || isStalled(now) != m_shownStalled;
+}
+
+void TransferGauge::markShown(double now)
+{
+    m_everShown = true;
+    m_shownAt = now;
+    m_shownProgress = m_progress;
+    m_shownStalled = isStalled(now);
 }
 
 QString TransferGauge::detail(double now) const

@@ -40,6 +40,12 @@ public:
     // min(0.99, bytes / total); 0 while the total is unknown.
     double progress() const { return m_progress; }
     bool isStalled(double now) const;
+    // Whether the row should take the gauge's state at `now`: the first time, once the bar
+    // has moved by a step the eye can see, once the text has gone unrefreshed for a moment,
+    // or when a stall begins or ends. A slow copy is read just as often but repainted far
+    // less. `markShown` records what the row took.
+    bool isDue(double now) const;
+    void markShown(double now);
     // "12 MB of 100 MB · 5 MB/s · 18s left", or, while stalled,
     // "No data for 20 s · check that the phone is unlocked and connected".
     QString detail(double now) const;
@@ -56,4 +62,8 @@ private:
     QList<TransferMeter::Sample> m_samples;
     bool m_counted = false;
     double m_lastActivity = 0.0;
+    bool m_everShown = false;
+    double m_shownAt = 0.0;
+    double m_shownProgress = 0.0;
+    bool m_shownStalled = false;
 };
