@@ -57,14 +57,15 @@ private:
     QList<FigureRow> smallFilesFigures();
     // Figures 1 and 2 again over a link throttled to `MBps` (figure 10: USB 2, 11: USB 3).
     QList<FigureRow> throttledFigures(int figure, double MBps);
-    // Runs of figures 1 and 2 on the current phone. `around` (when given) is called around each
-    // of Tessary's runs of the 1 GiB file: with true before it, false after it.
+    // Runs of figures 1 and 2 on the current phone. `probe` (when given) is called around one
+    // more Tessary push and pull of the 1 GiB file in every run, made untimed so that what the
+    // probe measures with adds nothing to the timed copies: with true before it, false after it.
     using AroundJob = std::function<void(TransferJob::Kind kind, bool starting)>;
-    CopyTimes timeBigFile(const QString &figure, const AroundJob &around = {});
+    CopyTimes timeBigFile(const QString &figure, const AroundJob &probe = {});
     CopyTimes timeSmallFiles(const QString &figure);
     // `local` pushed to the phone's bench folder and pulled back, by Tessary and by bare adb,
     // in both orders in every run.
-    CopyTimes timeCopies(const QString &figure, const QString &local, const AroundJob &around = {});
+    CopyTimes timeCopies(const QString &figure, const QString &local, const AroundJob &probe = {});
     // Figure 9: a batch of 1,000 small files through the queue, and the main thread meanwhile.
     QList<FigureRow> batchFigures();
     // Figure 13: the window's first paint of 100,000 phone rows and a click on a column header.

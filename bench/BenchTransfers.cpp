@@ -35,12 +35,12 @@ void progress(const QString &text)
 
 } // namespace
 
-Bench::CopyTimes Bench::timeBigFile(const QString &figure, const AroundJob &around)
+Bench::CopyTimes Bench::timeBigFile(const QString &figure, const AroundJob &probe)
 {
     const QString local = m_home.filePath(QStringLiteral("big.bin"));
     progress(QStringLiteral("figure %1: writing a 1 GiB file").arg(figure));
     writeBigFile(local, shrunk(bigSize));
-    const CopyTimes times = timeCopies(figure, local, around);
+    const CopyTimes times = timeCopies(figure, local, probe);
     removePath(local);
     return times;
 }
@@ -55,19 +55,16 @@ Bench::CopyTimes Bench::timeSmallFiles(const QString &figure)
     return times;
 }
 
-Bench::CopyTimes Bench::timeCopies(const QString &figure, const QString &local, const AroundJob &around)
+Bench::CopyTimes Bench::timeCopies(const QString &figure, const QString &local, const AroundJob &probe)
 {
     const QString name = QFileInfo(local).fileName();
     const QString pulls = m_home.filePath(QStringLiteral("pulled"));
     const QString remote = phoneBench + QLatin1Char('/') + name;
     QDir().mkpath(pulls);
-    const auto timeTessary = [&](const QString &source, TransferJob::Kind kind, const QString &destination) {
-        if (around)
-            around(kind, true);
-        const double seconds = timeJob(source, kind, destination);
-        if (around)
-            around(kind, false);
-        return seconds;
+    const auto probed = [&](const QString &source, TransferJob::Kind kind, const QString &destination) {
+        probe(kind, true);
+        timeJob(source, kind, destination);
+        probe(kind, false);
     };
 
     // One untimed copy each way first: a figure's first copy each way took up to three times
@@ -84,7 +81,7 @@ Bench::CopyTimes Bench::timeCopies(const QString &figure, const QString &local, 
                 removePath(onPhone(remote));
                 writeBackToDisk();
                 if ((turn == 0) == tessaryFirst)
-                    times.push.append(timeTessary(local, TransferJob::Kind::toAndroid, phoneBench));
+                    times.push.append(timeJob(local, TransferJob::Kind::toAndroid, phoneBench));
                 else
                     times.pushBare.append(timeAdb({QStringLiteral("-s"), m_serial, QStringLiteral("push"), local, phoneBench}));
             }
@@ -92,10 +89,16 @@ Bench::CopyTimes Bench::timeCopies(const QString &figure, const QString &local, 
                 removePath(pulls + QLatin1Char('/') + name);
                 writeBackToDisk();
                 if ((turn == 0) == tessaryFirst)
-                    times.pull.append(timeTessary(remote, TransferJob::Kind::toMac, pulls));
+                    times.pull.append(timeJob(remote, TransferJob::Kind::toMac, pulls));
                 else
                     times.pullBare.append(timeAdb({QStringLiteral("-s"), m_serial, QStringLiteral("pull"), remote, pulls}));
             }
+        }
+        if (probe) {
+            removePath(onPhone(remote));
+            probed(local, TransferJob::Kind::toAndroid, phoneBench);
+            removePath(pulls + QLatin1Char('/') + name);
+            probed(remote, TransferJob::Kind::toMac, pulls);
         }
         const auto lastTwo = [](const QList<double> &list) {
             return secondsText(list.at(list.size() - 2)) + QStringLiteral(", ") + secondsText(list.last());
@@ -114,9 +117,8 @@ QList<FigureRow> Bench::bigFileFigures()
     StallMeter meter;
     ProgressRecorder recorder(m_model.get());
     QList<double> values, gaps;
-    // The stall meter runs during every Tessary transfer of the figure; the recorder during
-    // the pushes.
-    const auto around = [&](TransferJob::Kind kind, bool starting) {
+    // The stall meter runs during the probe's push and pull, the recorder during its push.
+    const auto probe = [&](TransferJob::Kind kind, bool starting) {
         const bool push = kind == TransferJob::Kind::toAndroid;
         if (starting) {
             meter.start();
@@ -132,7 +134,7 @@ QList<FigureRow> Bench::bigFileFigures()
             gaps.append(recorder.largestGap());
         }
     };
-    const CopyTimes times = timeBigFile(QStringLiteral("1"), around);
+    const CopyTimes times = timeBigFile(QStringLiteral("1"), probe);
 
     QList<FigureRow> rows;
     if (wanted(1)) {
