@@ -403,9 +403,15 @@ bool PhoneFixture::restartPhone(const QString &serial)
     terminate(*phone);
     if (!launch(*phone))
         return false;
-    // Reconnecting at once instead of waiting for the server's own retry (up to 10 s).
-    adb({QStringLiteral("disconnect"), serial});
-    return connectPhone(serial, phone->options.rejectAuth);
+    // The server finds the phone again on its own retry (within about 10 s). Asking it to
+    // disconnect and connect would be quicker, but the serial would leave the device list for
+    // a moment, and a model that polls then forgets the phone instead of seeing it return.
+    const QString state = phone->options.rejectAuth ? QStringLiteral("unauthorized") : QStringLiteral("device");
+    if (waitForState(serial, state, kPatienceMs))
+        return true;
+    m_error = QStringLiteral("%1 did not show as \"%2\" again (adb devices: %3)")
+                  .arg(serial, state, adb({QStringLiteral("devices")}).output.simplified());
+    return false;
 }
 
 void PhoneFixture::pausePhone(const QString &serial)

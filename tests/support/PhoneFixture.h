@@ -65,7 +65,8 @@ public:
     QString hostPath(const QString &serial, const QString &phonePath) const;
     // Ends the phone's process; adb then lists the serial as "offline" until it comes back.
     void stopPhone(const QString &serial);
-    // Starts a stopped phone again on the same port and folder and waits until adb uses it.
+    // Starts a stopped phone again on the same port and folder and waits until adb uses it;
+    // the serial stays in adb's device list, "offline", until then.
     bool restartPhone(const QString &serial);
     // Freezes the phone's process (SIGSTOP): it stays connected but answers nothing, so data
     // stops flowing; resumePhone lets it go on where it was (SIGCONT).
