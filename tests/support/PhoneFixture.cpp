@@ -36,6 +36,12 @@ bool isScannedByAdb(int port)
     return port >= 5555 && port <= 5585;
 }
 
+// What adb lists a connected phone as once it can be used, or once it has refused the key.
+QString readyState(bool rejectsAuth)
+{
+    return rejectsAuth ? QStringLiteral("unauthorized") : QStringLiteral("device");
+}
+
 // A test that crashes takes its server and phones along instead of leaving them running
 // (holding its output open).
 void endWithParent(QProcess &process)
@@ -302,7 +308,7 @@ bool PhoneFixture::connectPhone(const QString &serial, bool rejectsAuth)
 {
     // A connect the server could not complete (the phone's port was still closing, the
     // server still tearing down the old connection) is asked for again until the phone shows.
-    const QString state = rejectsAuth ? QStringLiteral("unauthorized") : QStringLiteral("device");
+    const QString state = readyState(rejectsAuth);
     QDeadlineTimer deadline(kPatienceMs);
     AdbRun connect;
     while (!deadline.hasExpired()) {
@@ -406,7 +412,7 @@ bool PhoneFixture::restartPhone(const QString &serial)
     // The server finds the phone again on its own retry (within about 10 s). Asking it to
     // disconnect and connect would be quicker, but the serial would leave the device list for
     // a moment, and a model that polls then forgets the phone instead of seeing it return.
-    const QString state = phone->options.rejectAuth ? QStringLiteral("unauthorized") : QStringLiteral("device");
+    const QString state = readyState(phone->options.rejectAuth);
     if (waitForState(serial, state, kPatienceMs))
         return true;
     m_error = QStringLiteral("%1 did not show as \"%2\" again (adb devices: %3)")

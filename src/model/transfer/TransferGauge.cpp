@@ -61,13 +61,12 @@ bool TransferGauge::isStalled(double now) const
 
 bool TransferGauge::isDue(double now) const
 {
-    return !m_everShown || m_progress - m_shownProgress >= visibleStep || now - m_shownAt >= refreshAfter
+    return m_progress - m_shownProgress >= visibleStep || now - m_shownAt >= refreshAfter
         || isStalled(now) != m_shownStalled;
 }
 
 void TransferGauge::markShown(double now)
 {
-    m_everShown = true;
     m_shownAt = now;
     m_shownProgress = m_progress;
     m_shownStalled = isStalled(now);

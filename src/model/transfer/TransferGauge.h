@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
+
 // What the row of one running push or pull shows, kept as one count of the bytes moved that
 // both the bar and the "X of Y" text are made from, so the two always agree.
 //
@@ -62,8 +64,8 @@ private:
     QList<TransferMeter::Sample> m_samples;
     bool m_counted = false;
     double m_lastActivity = 0.0;
-    bool m_everShown = false;
-    double m_shownAt = 0.0;
+    // Never shown yet: any reading is due.
+    double m_shownAt = -std::numeric_limits<double>::infinity();
     double m_shownProgress = 0.0;
     bool m_shownStalled = false;
 };
