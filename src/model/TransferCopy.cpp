@@ -5,6 +5,7 @@
 #include "model/LocalSettle.h"
 #include "model/StopHandle.h"
 #include "model/transfer/CopyCheck.h"
+#include "model/transfer/DestinationCheck.h"
 #include "model/transfer/TransferPaths.h"
 
 #include <QCoro/QCoroFuture>
@@ -136,6 +137,12 @@ QCoro::Task<std::optional<QString>> copyToTemporary(
 {
     const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
     const QString destination = destinationPath(spec);
+    // A name such as ".." (from a dropped path, or a phone that lists one) would put the copy
+    // beside its folder or above it: nothing is written then.
+    if (const std::optional<QString> outside = destinationOutsideFailure(destination, spec.destDir)) {
+        monitor->stop();
+        co_return outside;
+    }
     QStringList args;
     args << QStringLiteral("-s") << spec.serial;
     if (toPhone)
