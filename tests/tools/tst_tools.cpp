@@ -463,13 +463,17 @@ void ToolsTest::backupCancelled()
 void ToolsTest::backupKeepsTwoPhonesOfOneModelApart()
 {
     // Both phones hold a different photo of the same name.
+    const auto photoOf = [this](const QString &serial) {
+        return serial == m_phone ? QByteArray("the first phone's") : QByteArray("the other one's");
+    };
     const QString photo = "/storage/emulated/0/DCIM/Twins/IMG_0001.jpg";
     QStringList destinations;
     const QString model = m_model->readyDevice()->model;
     for (const QString &serial : {m_phone, m_twin}) {
         usePhone(serial);
         QCOMPARE(m_model->readyDevice()->model, model);
-        writeFile(onPhone(photo), serial.toUtf8());
+        // Of different sizes, so neither looks backed up where the other one is.
+        writeFile(onPhone(photo), photoOf(serial));
         m_model->clearFinishedTransfers();
         m_model->prepareBackup();
         QTRY_VERIFY_WITH_TIMEOUT(!m_model->scanningBackup(), kPatienceMs);
@@ -485,7 +489,7 @@ void ToolsTest::backupKeepsTwoPhonesOfOneModelApart()
     for (qsizetype i = 0; i < 2; ++i) {
         QFile file(destinations.at(i) + "/DCIM/Twins/IMG_0001.jpg");
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), (i == 0 ? m_phone : m_twin).toUtf8());
+        QCOMPARE(file.readAll(), photoOf(i == 0 ? m_phone : m_twin));
     }
     // Each phone finds its own backup complete.
     for (const QString &serial : {m_phone, m_twin}) {
@@ -501,10 +505,11 @@ void ToolsTest::backupKeepsTwoPhonesOfOneModelApart()
 
 void ToolsTest::backupOfAPhoneListingAClimbingNameStaysInItsFolder()
 {
-    // The phone lists, in its camera folder, a file whose name climbs out of it and lands, on
-    // the computer, in the home folder: four levels up from <backup>/DCIM is the home folder
-    // and, on the phone, the root, where /sdcard leads to a real file.
-    const QString climbing = QStringLiteral("../../../../sdcard/Download/victim.txt");
+    // The phone lists, in its camera folder, a file whose name climbs out of it through a
+    // folder both sides hold and lands, on the computer, in the home folder: five levels up
+    // from <backup>/DCIM/Climb is the home folder and, on the phone, the root, where /sdcard
+    // leads to a real file.
+    const QString climbing = QStringLiteral("Climb/../../../../../sdcard/Download/victim.txt");
     const QString wrapper = m_local->filePath("hostile-adb");
     {
         QFile script(wrapper);
@@ -526,6 +531,7 @@ void ToolsTest::backupOfAPhoneListingAClimbingNameStaysInItsFolder()
     writeFile(onPhone("/storage/emulated/0/DCIM/Climb/ok.jpg"), "ok");
     const QString victim = m_home.path() + "/sdcard/Download/victim.txt";
     writeFile(victim, "the user's");
+    QVERIFY(QDir().mkpath(backupFolder() + "/DCIM/Climb"));
     const auto cleanUp = qScopeGuard([&] {
         QFile::remove(onPhone("/storage/emulated/0/Download/victim.txt"));
         QDir(onPhone("/storage/emulated/0/DCIM/Climb")).removeRecursively();
