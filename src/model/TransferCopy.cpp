@@ -137,12 +137,6 @@ QCoro::Task<std::optional<QString>> copyToTemporary(
 {
     const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
     const QString destination = destinationPath(spec);
-    // A name such as ".." (from a dropped path, or a phone that lists one) would put the copy
-    // beside its folder or above it: nothing is written then.
-    if (const std::optional<QString> outside = destinationOutsideFailure(destination, spec.destDir)) {
-        monitor->stop();
-        co_return outside;
-    }
     QStringList args;
     args << QStringLiteral("-s") << spec.serial;
     if (toPhone)
@@ -150,6 +144,12 @@ QCoro::Task<std::optional<QString>> copyToTemporary(
     else
         args << QStringLiteral("pull") << QStringLiteral("-a");
     args << spec.source << temporary;
+    // A name such as ".." (from a dropped path, or a phone that lists one) would put the copy
+    // beside its folder or above it: nothing is written then.
+    if (const std::optional<QString> outside = destinationOutsideFailure(destination, spec.destDir)) {
+        monitor->stop();
+        co_return outside;
+    }
     const ProcessResult result = co_await run(args);
     monitor->stop();
 

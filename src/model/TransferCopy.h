@@ -21,8 +21,7 @@ class StopHandle;
 // (cancelledCopyFailure() when the token was cancelled before now); what was written is then
 // still at `temporary`, for discardCopy. `run` runs adb with the push's or pull's arguments
 // (and follows its progress), and `monitor`, the progress monitor's stop, is stopped as soon
-// as adb has ended. A destination that would not lie inside its folder fails at once, before
-// anything is written.
+// as adb has ended.
 using CopyRun = std::function<QCoro::Task<ProcessResult>(QStringList args)>;
 QCoro::Task<std::optional<QString>> copyToTemporary(
     TransferSpec spec, QString temporary, CancelTokenPtr token, CopyRun run,
