@@ -113,6 +113,9 @@ public:
 
     // Phone tools.
     QCoro::Task<PhoneInfo> phoneInfo(QString serial); // never throws
+    // The phone's own serial number (ro.serialno), the same over USB and Wi-Fi; empty when
+    // the phone reports none. Never throws.
+    QCoro::Task<QString> hardwareSerial(QString serial);
     QCoro::Task<QByteArray> screenshot(QString serial);
     // Installs (replacing) an APK; returns adb's text on success. Throws "Cancelled"
     // when the token was cancelled, else the failure line adb printed.

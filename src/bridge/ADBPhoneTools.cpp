@@ -16,6 +16,16 @@ QCoro::Task<PhoneInfo> ADB::phoneInfo(QString serial)
     }
 }
 
+QCoro::Task<QString> ADB::hardwareSerial(QString serial)
+{
+    try {
+        const ProcessResult result = co_await shell(serial, QStringLiteral("getprop ro.serialno"));
+        co_return result.status == 0 ? result.output.section(QLatin1Char('\n'), 0, 0).trimmed() : QString();
+    } catch (const std::exception &) {
+        co_return QString();
+    }
+}
+
 QCoro::Task<QByteArray> ADB::screenshot(QString serial)
 {
     const QStringList args{QStringLiteral("-s"), serial, QStringLiteral("exec-out"), QStringLiteral("screencap"),

@@ -4,6 +4,8 @@
 #include "bridge/Listing.h"
 #include "bridge/ShellQuote.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString endMarker = QStringLiteral("tessary-walk-end ");
@@ -20,6 +22,14 @@ QStringList lineFeedLines(const QString &text)
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+// Whether `relative` ("/a/b.txt") names a file below the root one plain name at a time, so
+// that nothing the phone printed reaches out of the walked folder.
+bool isPlainRelativePath(const QString &relative)
+{
+    const QStringList names = relative.mid(1).split(QLatin1Char('/'));
+    return std::all_of(names.cbegin(), names.cend(), isPlainName);
 }
 
 } // namespace
@@ -60,7 +70,8 @@ FileInventory parseInventory(const QString &output, const QString &error, const 
         bool isNumber = false;
         const qint64 size = match.captured(2).toLongLong(&isNumber);
         const QString path = unescapeListedName(match.captured(4));
-        const bool inside = path == base || path.startsWith(base + QLatin1Char('/'));
+        const bool inside = path == base
+            || (path.startsWith(base + QLatin1Char('/')) && isPlainRelativePath(path.mid(base.size())));
         if (!match.hasMatch() || match.captured(1) != QLatin1String("-") || !isNumber || !inside) {
             understood = false;
             continue;

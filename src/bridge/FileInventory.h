@@ -31,7 +31,9 @@ QString inventoryCommand(const QString &root);
 // read on standard error. parseInventory reads its output as a walk that found no file.
 QString folderWalkOnlyCommand(const QString &root);
 
-// The walk's result from the command's standard output and standard error.
+// The walk's result from the command's standard output and standard error. A line whose path
+// does not lead below the root one plain name at a time (isPlainName) is not understood, so
+// the walk is not complete: what a move removes is never decided on such a listing.
 FileInventory parseInventory(const QString &output, const QString &error, const QString &root);
 
 // `path` without trailing slashes ("/" stays "/").

@@ -84,3 +84,9 @@ QString unescapeListedName(const QString &printed)
     bytes += QStringView(printed).mid(pending).toUtf8();
     return QString::fromUtf8(bytes);
 }
+
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}

@@ -12,3 +12,8 @@
 // one escape of its code point, which looks the same as a lone byte of that value. So does
 // a backslash before anything else, which this form of listing never prints.
 QString unescapeListedName(const QString &printed);
+
+// Whether a name the phone printed can stand for one entry of the listed folder: not empty,
+// not "." or "..", and without "/" or NUL. A phone that lists anything else (a modified or
+// broken one) would otherwise lead a path built from the name out of the folder.
+bool isPlainName(const QString &name);

@@ -100,6 +100,8 @@ std::optional<FileEntry> parseListingLine(QString line, const QString &folder, b
             printed.truncate(arrow);
     }
     const QString name = unescapeListedName(printed);
+    if (!isPlainName(name))
+        return std::nullopt;
     if (!showHidden && name.startsWith(QLatin1Char('.')))
         return std::nullopt;
     FileEntry entry;
@@ -134,7 +136,9 @@ QSet<QString> parseNameList(const QString &output)
         // An error line holds an unescaped space after "ls:"; a name never does.
         if (printed.isEmpty() || printed.startsWith(QLatin1String("ls: ")))
             continue;
-        names.insert(unescapeListedName(printed));
+        const QString name = unescapeListedName(printed);
+        if (isPlainName(name))
+            names.insert(name);
     }
     return names;
 }

@@ -31,7 +31,7 @@ QString quotedFolder(const QString &path);
 QString childPath(const QString &folder, const QString &name);
 
 // The entry one line of a listing names, if it names one; hidden names left out unless
-// `showHidden`.
+// `showHidden`, and so is a name that is not a plain name (isPlainName).
 std::optional<FileEntry> parseListingLine(QString line, const QString &folder, bool showHidden);
 
 // The entries of a listing text (standard output then standard error) of `folder`, one
@@ -40,7 +40,7 @@ std::optional<FileEntry> parseListingLine(QString line, const QString &folder, b
 QList<FileEntry> parseListing(const QString &text, const QString &folder, bool showHidden);
 
 // The names of `nameListCommand` (standard output), unescaped; the phone's error lines
-// ("ls: " and a message) left out.
+// ("ls: " and a message) and names that are not plain names (isPlainName) left out.
 QSet<QString> parseNameList(const QString &output);
 
 // Folders first, then the shared name order; stable. Both panes sort their rows with it.

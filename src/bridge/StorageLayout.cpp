@@ -1,5 +1,6 @@
 #include "bridge/StorageLayout.h"
 
+#include "bridge/ListedName.h"
 #include "bridge/TextLines.h"
 
 #include <limits>
@@ -21,7 +22,7 @@ QList<StorageVolume> volumesFromStorageListing(const QString &output)
     QStringList folders;
     for (const QString &line : splitLines(output)) {
         const QString name = trimBlanks(line);
-        if (name.isEmpty() || skip.contains(name) || name.contains(QLatin1Char(' '))
+        if (!isPlainName(name) || skip.contains(name) || name.contains(QLatin1Char(' '))
             || name.startsWith(QLatin1String("ls:")))
             continue;
         folders.append(name);

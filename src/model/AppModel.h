@@ -420,6 +420,9 @@ private:
     void runQuickLook(const QString &path);
     QCoro::Task<> scanBackup(AndroidDevice device);
     QCoro::Task<> runBackup(QUuid id, BackupPlan plan, CancelTokenPtr token);
+    // One file of a backup into `destination`: its failure text, absent when it was saved.
+    QCoro::Task<std::optional<QString>> backUpFile(BackupFile file, QString destination, QString serial,
+                                                   CancelTokenPtr token);
     QCoro::Task<> previewAndroid(QString path);
     QCoro::Task<> saveScreenshot(QString serial, QString folder);
 

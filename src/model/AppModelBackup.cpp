@@ -4,18 +4,66 @@
 
 #include "bridge/ADB.h"
 #include "model/BackupDestination.h"
+#include "model/KeepBothPlace.h"
+#include "model/transfer/DestinationCheck.h"
+#include "model/transfer/Naming.h"
+#include "model/transfer/TemporaryName.h"
 #include "platform/Platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
-// A file counts as backed up when the computer holds a file of exactly the phone's size.
+bool isFileOfSize(const QString &path, qint64 size)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.isFile() && info.size() == size;
+}
+
+// A file counts as backed up when the computer holds a file of exactly the phone's size under
+// its name or, where that name was taken by a different file, under one of the numbered names
+// the backup then gives it.
 bool alreadyBackedUp(const QString &local, qint64 size)
 {
+    if (isFileOfSize(local, size))
+        return true;
     const QFileInfo info(local);
-    return info.exists() && info.isFile() && info.size() == size;
+    const QString name = info.fileName();
+    QSet<QString> taken{name};
+    for (;;) {
+        const QString numbered = uniqueName(name, taken);
+        const QString path = QDir(info.path()).filePath(numbered);
+        if (!QFileInfo::exists(path))
+            return false;
+        if (isFileOfSize(path, size))
+            return true;
+        taken.insert(numbered);
+    }
+}
+
+// The identity written in a backup folder's owner file; absent without one.
+std::optional<QString> folderOwner(const QString &folder)
+{
+    QFile file(QDir(folder).filePath(backupOwnerFileName()));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+// Marks the backup folder as the phone `owner`'s, unless it already carries an owner.
+void claimFolder(const QString &folder, const QString &owner)
+{
+    if (owner.isEmpty() || folderOwner(folder))
+        return;
+    QDir().mkpath(folder);
+    QSaveFile file(QDir(folder).filePath(backupOwnerFileName()));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(owner.toUtf8() + '\n');
+        file.commit();
+    }
 }
 
 } // namespace
@@ -36,7 +84,11 @@ void AppModel::prepareBackup()
 QCoro::Task<> AppModel::scanBackup(AndroidDevice device)
 {
     QPointer<AppModel> self(this);
-    const QString destination = backupDestination(QDir::homePath(), device);
+    const QString hardwareSerial = co_await ADB::shared().hardwareSerial(device.serial);
+    if (!self)
+        co_return;
+    const QString owner = phoneIdentity(hardwareSerial, device);
+    const QString destination = backupDestination(QDir::homePath(), device, owner, folderOwner);
     QList<BackupFile> files;
     int scanned = 0;
     for (const QString &folder : {QStringLiteral("DCIM"), QStringLiteral("Pictures")}) {
@@ -58,7 +110,7 @@ QCoro::Task<> AppModel::scanBackup(AndroidDevice device)
         setMessage(QStringLiteral("Everything is already backed up (%1 files checked).").arg(scanned),
                    MessageKind::information);
     else
-        setBackupPlan(BackupPlan{files, scanned, destination, device.serial});
+        setBackupPlan(BackupPlan{files, scanned, destination, device.serial, owner});
     setScanningBackup(false);
 }
 
@@ -79,31 +131,55 @@ void AppModel::confirmBackup()
     launch(runBackup(job.id, *plan, token));
 }
 
+QCoro::Task<std::optional<QString>> AppModel::backUpFile(BackupFile file, QString destination, QString serial,
+                                                         CancelTokenPtr token)
+{
+    // Like every copy: written under a hidden name beside its place and given its name only
+    // once whole, never over a file that is already there.
+    const QString local = destination + QLatin1Char('/') + file.relative;
+    if (const std::optional<QString> outside = destinationOutsideFailure(local, destination))
+        co_return outside;
+    QDir().mkpath(QFileInfo(local).path());
+    const QString temporary = temporaryPath(local, QUuid::createUuid().toString(QUuid::Id128).left(8));
+    std::optional<QString> failure;
+    try {
+        const QStringList args{QStringLiteral("-s"), serial, QStringLiteral("pull"),
+                               QStringLiteral("-a"), file.remote, temporary};
+        const ProcessResult result = co_await ADB::shared().run(args, token);
+        const QString output = QString(result.output + result.error).replace(temporary, local);
+        if (result.status != 0)
+            failure = ADB::failureLine(output);
+        else
+            failure = ADB::errorLine(output);
+    } catch (const ADBError &error) {
+        failure = error.message();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!failure && !token->isCancelled()) {
+        const PlacedFile placed = placeKeepingBoth(temporary, local);
+        if (!placed.failure)
+            co_return std::nullopt;
+        failure = QStringLiteral("Couldn't save “%1”: %2.").arg(QFileInfo(local).fileName(), *placed.failure);
+    }
+    QFile::remove(temporary);
+    co_return failure ? failure : std::optional<QString>(QStringLiteral("Cancelled"));
+}
+
 QCoro::Task<> AppModel::runBackup(QUuid id, BackupPlan plan, CancelTokenPtr token)
 {
     QPointer<AppModel> self(this);
     const qsizetype count = plan.files.size();
     int failures = 0;
+    claimFolder(plan.destination, plan.owner);
     for (qsizetype i = 0; i < count; ++i) {
         if (token->isCancelled())
             break;
-        const BackupFile &file = plan.files.at(i);
-        const QString local = plan.destination + QLatin1Char('/') + file.relative;
-        QDir().mkpath(QFileInfo(local).path());
-        bool failed = false;
-        try {
-            const QStringList args{QStringLiteral("-s"), plan.serial, QStringLiteral("pull"),
-                                   QStringLiteral("-a"), file.remote, local};
-            const ProcessResult result = co_await ADB::shared().run(args, token);
-            failed = result.status != 0;
-        } catch (...) {
-            failed = true;
-        }
+        const std::optional<QString> failure =
+            co_await backUpFile(plan.files.at(i), plan.destination, plan.serial, token);
         if (!self)
             co_return;
-        if (token->isCancelled())
-            failed = true;
-        if (failed && !token->isCancelled())
+        if (failure && !token->isCancelled())
             ++failures;
         const double progress = double(i + 1) / double(count);
         const QString detail = QStringLiteral("%1/%2").arg(i + 1).arg(count);

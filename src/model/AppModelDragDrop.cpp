@@ -7,7 +7,10 @@
 #include "model/DragFolder.h"
 #include "model/DragPayload.h"
 #include "model/PhoneDragData.h"
+#include "bridge/ProcessStartError.h"
 #include "model/StopHandle.h"
+#include "model/TransferCopy.h"
+#include "model/transfer/TemporaryName.h"
 #include "model/transfer/TransferPaths.h"
 
 #include <QDir>
@@ -58,19 +61,28 @@ QCoro::Task<QString> AppModel::pullForDrag(QString remote)
         updateJob(id, [&reason](TransferJob &row) { row.state = TransferJob::State::failed(reason); });
         throw ADBError::failed(reason);
     }
-    const QString local = QDir(folder).filePath(name);
+    // The pull takes the queued pulls' path: written under a hidden name, checked (adb's
+    // error lines, phone folders it could not read), and only then given its name.
+    TransferSpec spec;
+    spec.source = remote;
+    spec.destDir = folder;
+    spec.kind = TransferJob::Kind::toMac;
+    spec.serial = device->serial;
+    const QString temporary =
+        temporaryPath(destinationPath(spec), QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const auto token = std::make_shared<CancelToken>();
+    m_tokens.insert(id, token);
 
     const auto monitorStop = std::make_shared<StopHandle>();
-    launch(watchPull(id, device->serial, remote, local, monitorStop));
+    launch(watchPull(id, device->serial, remote, temporary, monitorStop));
+    const CopyRun run = [this, id, token](QStringList args) { return runCopy(id, args, token); };
 
     std::optional<QString> failure;
     try {
-        const QStringList args{QStringLiteral("-s"), device->serial, QStringLiteral("pull"),
-                               QStringLiteral("-a"), remote, local};
-        const ProcessResult result = co_await runCopy(id, args, {});
-        if (result.status != 0)
-            failure = ADB::failureLine(result.output + result.error);
+        failure = co_await copyAndSettleOnComputer(spec, temporary, token, run, monitorStop);
     } catch (const ADBError &error) {
+        failure = error.message();
+    } catch (const ProcessStartError &error) {
         failure = error.message();
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
@@ -78,9 +90,16 @@ QCoro::Task<QString> AppModel::pullForDrag(QString remote)
     monitorStop->stop();
     if (!self)
         throw ADBError::failed(QStringLiteral("App closed"));
+    m_tokens.remove(id);
     m_gauges.remove(id);
     if (failure) {
-        updateJob(id, [&failure](TransferJob &row) { row.state = TransferJob::State::failed(*failure); });
+        const bool cancelled = token->isCancelled();
+        updateJob(id, [&failure, cancelled](TransferJob &row) {
+            row.detail.clear();
+            row.indeterminate = false;
+            row.state = cancelled ? TransferJob::State::cancelled() : TransferJob::State::failed(*failure);
+        });
+        co_await discardCopy(spec, temporary, cancelled);
         throw ADBError::failed(*failure);
     }
     updateJob(id, [](TransferJob &row) {
@@ -89,7 +108,7 @@ QCoro::Task<QString> AppModel::pullForDrag(QString remote)
         row.progress = 1.0;
         row.state = TransferJob::State::done();
     });
-    co_return local;
+    co_return destinationPath(spec);
 }
 
 bool AppModel::handleDrop(const QMimeData *data, DragSide side)

@@ -3,12 +3,15 @@
 
 #include "bridge/ADB.h"
 #include "bridge/ADBError.h"
+#include "model/KeepBothPlace.h"
 #include "model/ScreenshotName.h"
 #include "model/WirelessOutcome.h"
+#include "model/transfer/TemporaryName.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
+#include <QUuid>
 
 void AppModel::takeScreenshot()
 {
@@ -33,11 +36,28 @@ QCoro::Task<> AppModel::saveScreenshot(QString serial, QString folder)
     }
     if (!self)
         co_return;
-    const QString path = QDir(folder).filePath(screenshotFileName(QDateTime::currentDateTime()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit()) {
-        setMessage(QStringLiteral("The screenshot could not be saved to “%1”: %2")
-                       .arg(path, file.errorString()));
+    // Written under a hidden name, then given the first free name (Keep Both): two
+    // screenshots of the same second both stay.
+    const QString wanted = QDir(folder).filePath(screenshotFileName(QDateTime::currentDateTime()));
+    const QString temporary = temporaryPath(wanted, QUuid::createUuid().toString(QUuid::Id128).left(8));
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        setMessage(QStringLiteral("The screenshot could not be saved to “%1”: %2").arg(wanted, file.errorString()));
+        co_return;
+    }
+    std::optional<QString> failure;
+    if (file.write(image) != image.size() || !file.flush())
+        failure = file.errorString();
+    file.close();
+    QString path;
+    if (!failure) {
+        const PlacedFile placed = placeKeepingBoth(temporary, wanted);
+        path = placed.path;
+        failure = placed.failure;
+    }
+    if (failure) {
+        QFile::remove(temporary);
+        setMessage(QStringLiteral("The screenshot could not be saved to “%1”: %2").arg(wanted, *failure));
         co_return;
     }
     reloadMac();

@@ -5,6 +5,7 @@
 #include "model/LocalSettle.h"
 #include "model/StopHandle.h"
 #include "model/transfer/CopyCheck.h"
+#include "model/transfer/DestinationCheck.h"
 #include "model/transfer/TransferPaths.h"
 
 #include <QCoro/QCoroFuture>
@@ -143,6 +144,12 @@ QCoro::Task<std::optional<QString>> copyToTemporary(
     else
         args << QStringLiteral("pull") << QStringLiteral("-a");
     args << spec.source << temporary;
+    // A name such as ".." (from a dropped path, or a phone that lists one) would put the copy
+    // beside its folder or above it: nothing is written then.
+    if (const std::optional<QString> outside = destinationOutsideFailure(destination, spec.destDir)) {
+        monitor->stop();
+        co_return outside;
+    }
     const ProcessResult result = co_await run(args);
     monitor->stop();
 

@@ -13,6 +13,8 @@
 #include "platform/Platform.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
@@ -101,16 +103,20 @@ private slots:
     void backupMessages();
     void backupWithAFailedPull();
     void backupCancelled();
+    void backupKeepsTwoPhonesOfOneModelApart();
+    void backupOfAPhoneListingAClimbingNameStaysInItsFolder();
     void dragPayloads();
     void dropsOnPanes();
     void dropsOnRows();
     void phoneRowPulledForOtherApplications();
+    void draggedFolderWithAnUnreadableFolderFails();
     void dragFolderCleanUpNeverFollowsALink_data();
     void dragFolderCleanUpNeverFollowsALink();
     void dragFolderThatIsNotTheUsersAloneIsRefused_data();
     void dragFolderThatIsNotTheUsersAloneIsRefused();
     void previewToggles();
     void screenshot();
+    void screenshotsOfOneSecondAreAllKept();
     void connectRefused();
 
 private:
@@ -124,6 +130,8 @@ private:
     QTemporaryDir m_home;
     QString m_phone;
     QString m_slow;
+    // The same model as m_phone, with a folder that cannot be read.
+    QString m_twin;
     QString m_serial;
     QString m_phoneDir;
     std::unique_ptr<QTemporaryDir> m_local;
@@ -151,6 +159,10 @@ void ToolsTest::initTestCase()
     slow.throttleMBps = 2;
     m_slow = m_fixture->addPhone(slow);
     QVERIFY2(!m_slow.isEmpty(), qPrintable(m_fixture->errorString()));
+    PhoneOptions twin;
+    twin.denyPaths = {QStringLiteral("/storage/emulated/0/Shared/Locked")};
+    m_twin = m_fixture->addPhone(twin);
+    QVERIFY2(!m_twin.isEmpty(), qPrintable(m_fixture->errorString()));
     ADB::shared().setCandidatesForTesting({m_fixture->adbPath()});
 
     auto notifier = std::make_unique<RecordingNotifier>();
@@ -345,7 +357,9 @@ void ToolsTest::backupPlan()
     QCOMPARE(row.detail, QStringLiteral("7/7"));
     QCOMPARE(row.progress, 1.0);
     QVERIFY(m_model->tokens().isEmpty());
-    QCOMPARE(QFileInfo(destination + "/DCIM/Plan/" + names.at(3)).size(), 1003);
+    // The computer's own file of that name is kept; the photo takes the next free name.
+    QCOMPARE(QFileInfo(destination + "/DCIM/Plan/" + names.at(3)).size(), 7);
+    QCOMPARE(QFileInfo(destination + "/DCIM/Plan/IMG_3 2.jpg").size(), 1003);
     QCOMPARE(QFileInfo(destination + "/DCIM/Plan/" + names.at(9)).size(), 1009);
     QCOMPARE(m_browser->revealed, QStringList{destination});
     QCOMPARE(m_notifier->bodies(), QStringList{"7 transfers finished."});
@@ -436,9 +450,116 @@ void ToolsTest::backupCancelled()
     const TransferJob row = m_model->transfers().first();
     QCOMPARE(row.state.value(), Case::cancelled);
     QCOMPARE(row.detail, QStringLiteral("3/5"));
+    // The file whose pull was stopped is not there, not even in part, and neither is its
+    // hidden copy.
+    const QString folder = QFileInfo(plan.destination + "/" + plan.files.at(2).relative).path();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QFileInfo(plan.files.at(0).relative).fileName(), QFileInfo(plan.files.at(1).relative).fileName()}));
     QVERIFY(!QFile::exists(plan.destination + "/" + plan.files.at(3).relative));
     QVERIFY(!QFile::exists(plan.destination + "/" + plan.files.at(4).relative));
     QVERIFY(m_model->tokens().isEmpty());
+}
+
+void ToolsTest::backupKeepsTwoPhonesOfOneModelApart()
+{
+    // Both phones hold a different photo of the same name.
+    const auto photoOf = [this](const QString &serial) {
+        return serial == m_phone ? QByteArray("the first phone's") : QByteArray("the other one's");
+    };
+    const QString photo = "/storage/emulated/0/DCIM/Twins/IMG_0001.jpg";
+    QStringList destinations;
+    const QString model = m_model->readyDevice()->model;
+    for (const QString &serial : {m_phone, m_twin}) {
+        usePhone(serial);
+        QCOMPARE(m_model->readyDevice()->model, model);
+        // Of different sizes, so neither looks backed up where the other one is.
+        writeFile(onPhone(photo), photoOf(serial));
+        m_model->clearFinishedTransfers();
+        m_model->prepareBackup();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->scanningBackup(), kPatienceMs);
+        QVERIFY2(m_model->backupPlan(), qPrintable(m_model->message().value_or(QString())));
+        destinations << m_model->backupPlan()->destination;
+        m_model->confirmBackup();
+        QVERIFY_TRANSFERS_FINISHED(*m_model, 1);
+        QCOMPARE(m_model->transfers().first().state.value(), Case::done);
+    }
+    // The phone that backed up there first keeps the model's folder; the other one has its own.
+    QCOMPARE(destinations.first(), m_home.path() + "/Pictures/Tessary Backup/" + model);
+    QCOMPARE(destinations.last(), m_home.path() + "/Pictures/Tessary Backup/" + model + " (" + m_twin + ")");
+    for (qsizetype i = 0; i < 2; ++i) {
+        QFile file(destinations.at(i) + "/DCIM/Twins/IMG_0001.jpg");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), photoOf(i == 0 ? m_phone : m_twin));
+    }
+    // Each phone finds its own backup complete.
+    for (const QString &serial : {m_phone, m_twin}) {
+        usePhone(serial);
+        m_model->setMessage(std::nullopt);
+        m_model->prepareBackup();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->scanningBackup(), kPatienceMs);
+        QVERIFY2(m_model->message().value_or(QString()).startsWith("Everything is already backed up"),
+                 qPrintable(m_model->message().value_or(QString())));
+        QFile::remove(onPhone(photo));
+    }
+}
+
+void ToolsTest::backupOfAPhoneListingAClimbingNameStaysInItsFolder()
+{
+    // The phone lists, in its camera folder, a file whose name climbs out of it through a
+    // folder both sides hold and lands, on the computer, in the home folder: five levels up
+    // from <backup>/DCIM/Climb is the home folder and, on the phone, the root, where /sdcard
+    // leads to a real file.
+    const QString climbing = QStringLiteral("Climb/../../../../../sdcard/Download/victim.txt");
+    const QString wrapper = m_local->filePath("hostile-adb");
+    {
+        QFile script(wrapper);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "case \"$*\" in\n"
+                     "*\"cd '/storage/emulated/0/DCIM/' && pwd -P && ls -lALb\"*)\n"
+                     "  \"" + QFile::encodeName(m_fixture->adbPath()) + "\" \"$@\"; status=$?\n"
+                     "  printf '%s\\n' '-rw-rw---- 1 u0_a123 media_rw 12 2026-01-01 10:00 " + climbing.toUtf8() + "'\n"
+                     "  exit $status;;\n"
+                     "esac\n"
+                     "exec \"" + QFile::encodeName(m_fixture->adbPath()) + "\" \"$@\"\n");
+    }
+    QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ADB::shared().setCandidatesForTesting({wrapper});
+    const auto restore = qScopeGuard([this] { ADB::shared().setCandidatesForTesting({m_fixture->adbPath()}); });
+
+    writeFile(onPhone("/storage/emulated/0/Download/victim.txt"), "from a phone");
+    writeFile(onPhone("/storage/emulated/0/DCIM/Climb/ok.jpg"), "ok");
+    const QString victim = m_home.path() + "/sdcard/Download/victim.txt";
+    writeFile(victim, "the user's");
+    QVERIFY(QDir().mkpath(backupFolder() + "/DCIM/Climb"));
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(onPhone("/storage/emulated/0/Download/victim.txt"));
+        QDir(onPhone("/storage/emulated/0/DCIM/Climb")).removeRecursively();
+        QDir(m_home.path() + "/sdcard").removeRecursively();
+    });
+
+    // The scan leaves the name out.
+    m_model->prepareBackup();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_model->scanningBackup(), kPatienceMs);
+    QVERIFY2(m_model->backupPlan(), qPrintable(m_model->message().value_or(QString())));
+    BackupPlan plan = *m_model->backupPlan();
+    QStringList relatives;
+    for (const BackupFile &file : plan.files)
+        relatives << file.relative;
+    QVERIFY2(relatives.contains("DCIM/Climb/ok.jpg") && !relatives.join('|').contains(".."),
+             qPrintable(relatives.join('|')));
+
+    // A plan that holds it all the same fails that file and writes nothing for it.
+    plan.files.append(BackupFile{"/storage/emulated/0/DCIM/" + climbing, "DCIM/" + climbing, 12});
+    m_model->setBackupPlan(plan);
+    m_model->confirmBackup();
+    QVERIFY_TRANSFERS_FINISHED(*m_model, 1);
+    QCOMPARE(m_model->transfers().first().state, TransferJob::State::failed("1 file(s) failed"));
+    QVERIFY(QFile::exists(plan.destination + "/DCIM/Climb/ok.jpg"));
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the user's"));
+    QCOMPARE(QDir(m_home.path() + "/sdcard/Download").entryList(QDir::Files | QDir::Hidden), QStringList{"victim.txt"});
 }
 
 void ToolsTest::dragPayloads()
@@ -566,6 +687,25 @@ void ToolsTest::phoneRowPulledForOtherApplications()
         m_model->androidProvider(entryFor(m_phoneDir + "/gone.txt", false), {}));
     QVERIFY(missing->urls().isEmpty());
     QCOMPARE(job("gone.txt")->state.value(), Case::failed);
+}
+
+void ToolsTest::draggedFolderWithAnUnreadableFolderFails()
+{
+    usePhone(m_twin);
+    const QString shared = "/storage/emulated/0/Shared";
+    writeFile(onPhone(shared + "/a.txt"), "a");
+    writeFile(onPhone(shared + "/Locked/secret.txt"), "secret");
+    FileEntry entry = entryFor(shared, true);
+    std::unique_ptr<QMimeData> data(m_model->androidProvider(entry, {}));
+    // The other application gets no folder that lacks what could not be read.
+    QVERIFY(data->urls().isEmpty());
+    const std::optional<TransferJob> row = job("Shared");
+    QVERIFY(row);
+    QCOMPARE(row->state, TransferJob::State::failed("Couldn't read the phone folder “" + shared + "/Locked”."));
+    // Nothing is left in the drag folder under the folder's name.
+    QDirIterator pulled(DragFolder::path(), {"Shared"}, QDir::AllEntries | QDir::Hidden, QDirIterator::Subdirectories);
+    QVERIFY(!pulled.hasNext());
+    QDir(onPhone(shared)).removeRecursively();
 }
 
 void ToolsTest::dragFolderCleanUpNeverFollowsALink_data()
@@ -708,6 +848,41 @@ void ToolsTest::screenshot()
     m_model->setSelectedSerial(std::nullopt);
     m_model->takeScreenshot();
     QCOMPARE(m_model->message(), QStringLiteral("Connect and authorize an Android device first."));
+}
+
+void ToolsTest::screenshotsOfOneSecondAreAllKept()
+{
+    // The folder already holds a file of every name the screenshots could take in the next
+    // minute; none of them is replaced.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList existing;
+    for (int second = -1; second < 60; ++second) {
+        existing << m_local->filePath(screenshotFileName(now.addSecs(second)));
+        writeFile(existing.last(), "the user's");
+    }
+    m_model->takeScreenshot();
+    m_model->takeScreenshot();
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(m_local->path()).entryList(QDir::Files).size(), existing.size() + 2, kPatienceMs);
+    QVERIFY(!m_model->message());
+    for (const QString &path : std::as_const(existing)) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the user's"));
+    }
+    // Both new ones are images under numbered screenshot names ("… 3.png" when both came
+    // in the same second).
+    const QStringList added = QDir(m_local->path()).entryList(QDir::Files | QDir::Hidden);
+    int images = 0;
+    for (const QString &name : added) {
+        if (existing.contains(m_local->filePath(name)))
+            continue;
+        QVERIFY2(QRegularExpression("^Android Screenshot .* [23]\\.png$").match(name).hasMatch(), qPrintable(name));
+        QFile file(m_local->filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(8).startsWith("\x89PNG"));
+        ++images;
+    }
+    QCOMPARE(images, 2);
 }
 
 void ToolsTest::connectRefused()

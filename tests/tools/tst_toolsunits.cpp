@@ -7,6 +7,9 @@
 #include <QMimeData>
 #include <QtTest>
 
+// The owners of backup folders: folder name -> phone identity.
+using Owners = QMap<QString, QString>;
+
 class ToolsUnitsTest : public QObject
 {
     Q_OBJECT
@@ -15,6 +18,7 @@ private slots:
     void screenshotName();
     void backupFolder_data();
     void backupFolder();
+    void identityOfAPhone();
     void draggedPathsFollowTheSelection();
     void droppedItems_data();
     void droppedItems();
@@ -31,23 +35,50 @@ void ToolsUnitsTest::backupFolder_data()
 {
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("serial");
+    QTest::addColumn<Owners>("owners");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("model") << "Pixel 7" << "ABC123" << "/home/u/Pictures/Tessary Backup/Pixel 7";
-    QTest::newRow("slashes") << "ABC/1" << "X" << "/home/u/Pictures/Tessary Backup/ABC-1";
-    QTest::newRow("empty model") << "" << "127.0.0.1:5601" << "/home/u/Pictures/Tessary Backup/127.0.0.1:5601";
+    const Owners none;
+    QTest::newRow("model") << "Pixel 7" << "ABC123" << none << "/home/u/Pictures/Tessary Backup/Pixel 7";
+    QTest::newRow("slashes") << "ABC/1" << "X" << none << "/home/u/Pictures/Tessary Backup/ABC-1";
+    QTest::newRow("empty model") << "" << "127.0.0.1:5601" << none
+                                 << "/home/u/Pictures/Tessary Backup/127.0.0.1:5601";
+    QTest::newRow("a model that climbs out") << ".." << "X" << none
+                                             << "/home/u/Pictures/Tessary Backup/Android phone";
+    QTest::newRow("its own folder") << "Pixel 7" << "ABC123" << Owners{{"Pixel 7", "ABC123"}}
+                                    << "/home/u/Pictures/Tessary Backup/Pixel 7";
+    QTest::newRow("a folder of the same model, another phone")
+        << "Pixel 7" << "DEF456" << Owners{{"Pixel 7", "ABC123"}}
+        << "/home/u/Pictures/Tessary Backup/Pixel 7 (DEF456)";
+    QTest::newRow("a serial with a slash, beside another phone")
+        << "Pixel 7" << "a/b" << Owners{{"Pixel 7", "ABC123"}}
+        << "/home/u/Pictures/Tessary Backup/Pixel 7 (a-b)";
 }
 
 void ToolsUnitsTest::backupFolder()
 {
     QFETCH(QString, model);
     QFETCH(QString, serial);
+    QFETCH(Owners, owners);
     QFETCH(QString, expected);
     AndroidDevice device;
     device.serial = serial;
     device.model = model;
-    QCOMPARE(backupDestination(QStringLiteral("/home/u"), device), expected);
+    const auto owner = [&owners](const QString &folder) -> std::optional<QString> {
+        const QString name = folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
+        return owners.contains(name) ? std::optional<QString>(owners.value(name)) : std::nullopt;
+    };
+    QCOMPARE(backupDestination(QStringLiteral("/home/u"), device, ::phoneIdentity(QString(), device), owner), expected);
     QCOMPARE(backupRelative(QStringLiteral("/storage/emulated/0/DCIM/Camera/a.jpg")),
              QStringLiteral("DCIM/Camera/a.jpg"));
+}
+
+void ToolsUnitsTest::identityOfAPhone()
+{
+    AndroidDevice device;
+    device.serial = QStringLiteral("192.168.1.20:40123");
+    // Over Wi-Fi the adb serial changes from one connection to the next; the phone's own does not.
+    QCOMPARE(::phoneIdentity(QStringLiteral("R58M123\n"), device), QStringLiteral("R58M123"));
+    QCOMPARE(::phoneIdentity(QString(), device), device.serial);
 }
 
 void ToolsUnitsTest::draggedPathsFollowTheSelection()

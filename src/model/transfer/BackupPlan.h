@@ -14,13 +14,16 @@ struct BackupFile
     bool operator==(const BackupFile &) const = default;
 };
 
-// The result of a backup scan waiting for confirmation. destination is a local folder path.
+// The result of a backup scan waiting for confirmation. destination is a local folder path;
+// owner the identity of the scanned phone, which the backup marks the folder with (none when
+// empty).
 struct BackupPlan
 {
     QList<BackupFile> files;
     int scanned = 0;
     QString destination;
     QString serial;
+    QString owner;
 
     bool operator==(const BackupPlan &) const = default;
 };
