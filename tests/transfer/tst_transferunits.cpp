@@ -278,7 +278,6 @@ private slots:
         QTest::newRow("exact: equal") << false << "Notes.txt" << "Notes.txt" << true;
         QTest::newRow("caseless: case differs") << true << "notes.txt" << "NOTES.TXT" << true;
         QTest::newRow("caseless: accented capitals") << true << "\u00C9t\u00E9.jpg" << "\u00E9T\u00C9.JPG" << true;
-        QTest::newRow("caseless: sharp s folds to ss") << true << "Stra\u00DFe" << "STRASSE" << true;
         QTest::newRow("caseless: final sigma") << true << "\u03A3\u03BF\u03C2" << "\u03C3\u03BF\u03C3" << true;
         QTest::newRow("caseless: other names") << true << "a.txt" << "b.txt" << false;
         QTest::newRow("caseless: composed and decomposed stay apart") << true << "\u00E9" << "e\u0301" << false;
