@@ -89,11 +89,21 @@ public:
     // moved into an existing folder.
     QCoro::Task<> rename(QString serial, QString from, QString to);
     // Gives finished copies their destinations' names in one shell run (settleCommand's
-    // rule), in order; for each step absent when it succeeded, else why it did not. The
-    // steps are to fit one run (settleStepsPerRun).
-    QCoro::Task<QList<std::optional<QString>>> settle(QString serial, QList<SettleStep> steps);
+    // rule), in order; for each step how it ended (a failure with its reason). The steps are
+    // to fit one run (settleStepsPerRun).
+    QCoro::Task<QList<SettleOutcome>> settle(QString serial, QList<SettleStep> steps);
+    // The names in the folder `dir`, as existingNames; throws ADBError with the reason
+    // (lookupFailureReason) when the folder could not be read, so a failure is never taken
+    // for an empty folder.
+    QCoro::Task<QSet<QString>> namesIn(QString serial, QString dir);
+    // Removes the source of a move from the phone: exactly the `files` of `root` that were
+    // copied (relative to it as a FileInventory keys them), then the folders left empty. The
+    // number of entries other than folders still below `root` (what appeared meanwhile).
+    // Throws ADBError when a removal failed.
+    QCoro::Task<qint64> removeMoved(QString serial, QString root, QStringList files);
 
     // Remote lookups (never throwing).
+    // The names in `dir`; empty as well when it cannot be read (namesIn tells the two apart).
     QCoro::Task<QSet<QString>> existingNames(QString serial, QString dir);
     // Every file (not folder) below `root`, depth-first, hidden entries left out. A
     // folder reached again through a symbolic link is walked only once.

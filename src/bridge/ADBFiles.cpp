@@ -2,6 +2,8 @@
 #include "bridge/FolderWalk.h"
 #include "bridge/Listing.h"
 #include "bridge/ListingReader.h"
+#include "bridge/LookupFailure.h"
+#include "bridge/MoveRemoval.h"
 #include "bridge/NoReplace.h"
 #include "bridge/SettleCommand.h"
 #include "bridge/ShellQuote.h"
@@ -61,18 +63,27 @@ QCoro::Task<> ADB::rename(QString serial, QString from, QString to)
         throw ADBError::failed(text);
 }
 
-QCoro::Task<QList<std::optional<QString>>> ADB::settle(QString serial, QList<SettleStep> steps)
+QCoro::Task<QList<SettleOutcome>> ADB::settle(QString serial, QList<SettleStep> steps)
 {
     const QString marker = newSettleMarker();
     const ProcessResult result = co_await shell(serial, settleCommand(steps, marker));
-    QList<std::optional<QString>> outcomes = settleOutcomes(result.output, steps.size(), marker);
-    for (std::optional<QString> &outcome : outcomes) {
-        if (!outcome)
+    QList<SettleOutcome> outcomes = settleOutcomes(result.output, steps.size(), marker);
+    for (SettleOutcome &outcome : outcomes) {
+        if (outcome.kind != SettleOutcome::Kind::failed)
             continue;
         // A step cut off before its line printed nothing of its own; adb may have said why.
-        outcome = ADB::lastMeaningfulLine(trimBlanks(*outcome).isEmpty() ? result.error : *outcome);
+        outcome.message = ADB::lastMeaningfulLine(trimBlanks(outcome.message).isEmpty() ? result.error : outcome.message);
     }
     co_return outcomes;
+}
+
+QCoro::Task<QSet<QString>> ADB::namesIn(QString serial, QString dir)
+{
+    const ProcessResult result = co_await shell(serial, nameListCommand(dir));
+    // ls lists what it can and exits 1 for what it could not read; adb exits 1 without a phone.
+    if (result.status != 0)
+        throw ADBError::failed(lookupFailureReason(trimBlanks(result.error).isEmpty() ? result.output : result.error, dir));
+    co_return parseNameList(result.output);
 }
 
 QCoro::Task<QSet<QString>> ADB::existingNames(QString serial, QString dir)
@@ -83,6 +94,23 @@ QCoro::Task<QSet<QString>> ADB::existingNames(QString serial, QString dir)
     } catch (const std::exception &) {
         co_return {};
     }
+}
+
+QCoro::Task<qint64> ADB::removeMoved(QString serial, QString root, QStringList files)
+{
+    for (const QString &command : removeFilesCommands(root, files)) {
+        const ProcessResult result = co_await shell(serial, command);
+        if (result.status != 0)
+            throw ADBError::failed(ADB::lastMeaningfulLine(result.output + result.error));
+    }
+    // A file root leaves no folder behind.
+    if (files == QStringList(QString()))
+        co_return 0;
+    const ProcessResult result = co_await shell(serial, removeEmptyFoldersCommand(root));
+    const std::optional<qint64> left = itemsLeft(result.output);
+    if (!left)
+        throw ADBError::failed(ADB::lastMeaningfulLine(result.output + result.error));
+    co_return *left;
 }
 
 QCoro::Task<QList<FileEntry>> ADB::allFiles(QString serial, QString root)

@@ -14,9 +14,11 @@ constexpr qsizetype mostCommandBytes = 4000;
 const QString markerPrefix = QStringLiteral("tessary-settle-");
 
 // put: rename $1 to $2 unless $2 is a folder (mv would put $1 inside it).
+// claim: rename $1 to $2 unless anything has the name $2; then print "taken" as the status.
 // merge: merge folder $1 into folder $2, then remove the emptied $1.
-// file, folder: one step, its messages, then the line with the marker and its status (a
-// folder step first makes the empty folder a push of an empty folder did not create).
+// file, folder: one step ($3 "replace" or "claim"), its messages, then the line with the
+// marker and its status (a folder step first makes the empty folder a push of an empty
+// folder did not create).
 // (mksh has built-in aliases with short names such as "r", hence the long ones.)
 QString functions(const QString &marker)
 {
@@ -27,17 +29,21 @@ QString functions(const QString &marker)
         "if [ -d \"$e\" ] && [ ! -L \"$e\" ] && [ -d \"$2/$n\" ] && [ ! -L \"$2/$n\" ]; "
         "then tessary_merge \"$e\" \"$2/$n\" || return 1; "
         "else tessary_put \"$e\" \"$2/$n\" || return 1; fi; done; rmdir \"$1\"; }; "
-        "tessary_step() { if [ -d \"$1\" ] && [ ! -L \"$1\" ] && [ -d \"$2\" ] && [ ! -L \"$2\" ]; "
+        "tessary_replace() { if [ -d \"$1\" ] && [ ! -L \"$1\" ] && [ -d \"$2\" ] && [ ! -L \"$2\" ]; "
         "then tessary_merge \"$1\" \"$2\"; else tessary_put \"$1\" \"$2\"; fi; }; "
-        "tessary_file() { { tessary_step \"$1\" \"$2\"; } 2>&1; echo \"") + marker + QStringLiteral(" $?\"; }; "
+        "tessary_claim() { if [ -e \"$2\" ] || [ -L \"$2\" ]; then return 200; fi; mv \"$1\" \"$2\"; }; "
+        "tessary_end() { if [ $1 = 200 ]; then echo \"") + marker + QStringLiteral(" taken\"; else echo \"") + marker
+        + QStringLiteral(" $1\"; fi; }; "
+        "tessary_file() { { tessary_$3 \"$1\" \"$2\"; } 2>&1; tessary_end $?; }; "
         "tessary_folder() { { if [ ! -e \"$1\" ] && [ ! -L \"$1\" ]; then mkdir \"$1\"; fi; "
-        "tessary_step \"$1\" \"$2\"; } 2>&1; echo \"") + marker + QStringLiteral(" $?\"; }; ");
+        "tessary_$3 \"$1\" \"$2\"; } 2>&1; tessary_end $?; }; ");
 }
 
 QString stepCommand(const SettleStep &step)
 {
     return (step.isFolder ? QStringLiteral("tessary_folder ") : QStringLiteral("tessary_file "))
-        + shellQuote(step.temporary) + QLatin1Char(' ') + shellQuote(step.destination) + QStringLiteral("; ");
+        + shellQuote(step.temporary) + QLatin1Char(' ') + shellQuote(step.destination)
+        + (step.replace ? QStringLiteral(" replace; ") : QStringLiteral(" claim; "));
 }
 
 } // namespace
@@ -70,10 +76,10 @@ qsizetype settleStepsPerRun(const QList<SettleStep> &steps)
     return taken;
 }
 
-QList<std::optional<QString>> settleOutcomes(const QString &output, qsizetype count, const QString &marker)
+QList<SettleOutcome> settleOutcomes(const QString &output, qsizetype count, const QString &marker)
 {
     const QString prefix = marker + QLatin1Char(' ');
-    QList<std::optional<QString>> outcomes;
+    QList<SettleOutcome> outcomes;
     QString printed;
     for (QString line : output.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
@@ -82,8 +88,13 @@ QList<std::optional<QString>> settleOutcomes(const QString &output, qsizetype co
             const QString status = line.mid(prefix.size());
             const bool number = !status.isEmpty()
                 && std::all_of(status.cbegin(), status.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+            if (status == QLatin1String("taken")) {
+                outcomes << SettleOutcome::nameTaken();
+                printed.clear();
+                continue;
+            }
             if (number) {
-                outcomes << (status == QLatin1String("0") ? std::nullopt : std::optional<QString>(printed));
+                outcomes << (status == QLatin1String("0") ? SettleOutcome::settled() : SettleOutcome::failed(printed));
                 printed.clear();
                 continue;
             }
@@ -93,7 +104,7 @@ QList<std::optional<QString>> settleOutcomes(const QString &output, qsizetype co
         printed += line;
     }
     while (outcomes.size() < count) {
-        outcomes << std::optional<QString>(printed);
+        outcomes << SettleOutcome::failed(printed);
         printed.clear();
     }
     return outcomes;

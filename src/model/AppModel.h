@@ -2,6 +2,7 @@
 
 #include "bridge/AndroidDevice.h"
 #include "bridge/CancelToken.h"
+#include "bridge/FileInventory.h"
 #include "bridge/FileEntry.h"
 #include "bridge/PhoneInfo.h"
 #include "bridge/ProcessResult.h"
@@ -12,6 +13,8 @@
 #include "model/transfer/CopyProgressOptions.h"
 #include "model/transfer/DroppedPaths.h"
 #include "model/transfer/MoveRequest.h"
+#include "model/transfer/NameComparison.h"
+#include "model/transfer/TakenNames.h"
 #include "model/transfer/TransferGauge.h"
 #include "model/transfer/TransferJob.h"
 
@@ -332,8 +335,35 @@ private:
     // Sets workerRunning and starts the worker unless it runs already.
     void startWorker();
     QCoro::Task<> runWorker();
-    // Removes the source of a successful move; the failure's text, if any.
-    QCoro::Task<std::optional<QString>> removeSource(TransferSpec spec);
+    // Removes the source of a successful move: a computer item goes to the trash; on the phone
+    // exactly the files `moved` inventoried before the copy, then the folders left empty.
+    struct SourceRemoval
+    {
+        std::optional<QString> failure;
+        // What appeared in a phone source meanwhile and was left there.
+        qint64 itemsLeft = 0;
+    };
+    QCoro::Task<SourceRemoval> removeSource(TransferSpec spec, std::shared_ptr<const FileInventory> moved);
+    // Adds to `names` the destination names of the queued and running jobs (all but
+    // `except`) that copy into the folder `destDir` of the same side (and phone): a later
+    // batch and a copy that needs a free name count them as taken.
+    void addPromisedNames(TransferJob::Kind kind, const QString &serial, const QString &destDir,
+                          TakenNames &names, const QUuid &except = {}) const;
+    // The names in the destination folder of a copy of `kind` into `names`; why they could
+    // not be read, if so.
+    QCoro::Task<std::optional<QString>> readDestinationNames(TransferJob::Kind kind, QString serial,
+                                                             QString destDir, QSet<QString> *names);
+    // How names compare in the destination folder of a copy of `kind`.
+    static NameComparison destinationComparison(TransferJob::Kind kind, const QString &destDir);
+    // A finished copy whose destination name was taken meanwhile takes the first free
+    // numbered name (the Keep Both rule), never anything's place: the name it took, or why
+    // it could not.
+    struct FreeNameSettle
+    {
+        std::optional<QString> failure;
+        QString name;
+    };
+    QCoro::Task<FreeNameSettle> settleUnderFreeName(QUuid id, TransferSpec spec, QString written);
     // Applies `change` to the row with this id, if it is still in the list.
     void updateJob(const QUuid &id, const std::function<void(TransferJob &)> &change);
     void insertJob(const TransferJob &job);
@@ -348,11 +378,14 @@ private:
     void reloadAndroidBetweenJobs();
     QCoro::Task<> reloadAndroidWhileJobsRun();
 
-    // One job's end: the source of a move removed, the outcome on its row, what a copy that
-    // did not take its place wrote removed, and, while other jobs remain, the panes listed
-    // again beside them.
+    // One job's end: the source of a move removed, the outcome on its row (with the name the
+    // copy took, `savedAs`, when its own was taken meanwhile), what a copy that did not take
+    // its place wrote removed, and, while other jobs remain, the panes listed again beside
+    // them. `moved`: a move from the phone's source inventory.
     QCoro::Task<> finishJob(QUuid id, TransferSpec spec, QString written, CancelTokenPtr token,
-                            std::optional<QString> failure, bool discardWritten);
+                            std::optional<QString> failure, bool discardWritten,
+                            std::optional<QString> savedAs = std::nullopt,
+                            std::shared_ptr<const FileInventory> moved = {});
 
     // A whole and checked copy on the phone that waits to take its destination's name.
     struct SettlingCopy

@@ -4,14 +4,19 @@
 
 #include "bridge/ADB.h"
 #include "drives/Drives.h"
+#include "model/LocalNameComparison.h"
+#include "model/transfer/DestinationComparison.h"
 #include "model/transfer/Naming.h"
 #include "model/transfer/TransferPaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMetaObject>
 #include <QPointer>
 
 #include <coroutine>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -24,9 +29,9 @@ const QString readOnlyMove = QStringLiteral(
 // mishandling of temporaries inside coroutines.
 TransferSpec makeSpec(const QString &source, const QString &destDir,
                       const std::optional<QString> &targetName, TransferJob::Kind kind,
-                      const QString &serial, bool deleteSource)
+                      const QString &serial, bool deleteSource, bool replace)
 {
-    return TransferSpec{source, destDir, targetName, kind, serial, deleteSource};
+    return TransferSpec{source, destDir, targetName, kind, serial, deleteSource, replace};
 }
 
 PendingTransfer makePending(const QUuid &jobID, const TransferSpec &spec)
@@ -34,15 +39,68 @@ PendingTransfer makePending(const QUuid &jobID, const TransferSpec &spec)
     return PendingTransfer{jobID, spec};
 }
 
-// Every entry of a local folder, hidden ones included; empty when it cannot be listed.
-QSet<QString> localNames(const QString &dir)
+// Every entry of a local folder, hidden ones included, into `names`; the system's reason when
+// the folder cannot be read.
+std::optional<QString> readLocalNames(const QString &dir, QSet<QString> &names)
 {
-    const QStringList names =
-        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return QSet<QString>(names.begin(), names.end());
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator entries(fs::path(QFile::encodeName(dir).toStdString()), error);
+         !error && entries != fs::directory_iterator(); entries.increment(error))
+        names.insert(QFile::decodeName(QByteArray::fromStdString(entries->path().filename().native())));
+    if (error)
+        return QString::fromStdString(error.message());
+    return std::nullopt;
+}
+
+QString unreadableNamesText(const QString &dir, const QString &reason)
+{
+    return QStringLiteral("Couldn't read the names in \u201C%1\u201D: %2.").arg(lastPathComponent(dir), reason);
+}
+
+// The folder `dir` as names in it compare, so two spellings of one folder are one.
+QString folderKey(TransferJob::Kind kind, const QString &dir, NameComparison comparison)
+{
+    const QString folder = kind == TransferJob::Kind::toAndroid ? normalizedAndroid(dir) : QDir::cleanPath(dir);
+    return comparison.key(folder);
 }
 
 } // namespace
+
+NameComparison AppModel::destinationComparison(TransferJob::Kind kind, const QString &destDir)
+{
+    return kind == TransferJob::Kind::toAndroid ? phoneNameComparison(normalizedAndroid(destDir))
+                                                : localNameComparison(destDir);
+}
+
+void AppModel::addPromisedNames(TransferJob::Kind kind, const QString &serial, const QString &destDir,
+                                TakenNames &names, const QUuid &except) const
+{
+    const QString folder = folderKey(kind, destDir, names.comparison());
+    for (const TransferJob &job : m_transfers) {
+        if (job.id == except || !job.state.isActive() || !job.spec || job.spec->kind != kind)
+            continue;
+        if (kind == TransferJob::Kind::toAndroid && job.spec->serial != serial)
+            continue;
+        if (folderKey(kind, job.spec->destDir, names.comparison()) == folder)
+            names.insert(lastPathComponent(destinationPath(*job.spec)));
+    }
+}
+
+QCoro::Task<std::optional<QString>> AppModel::readDestinationNames(TransferJob::Kind kind, QString serial,
+                                                                   QString destDir, QSet<QString> *names)
+{
+    if (kind != TransferJob::Kind::toAndroid)
+        co_return readLocalNames(destDir, *names);
+    try {
+        *names = co_await ADB::shared().namesIn(serial, destDir);
+    } catch (const ADBError &error) {
+        co_return error.message();
+    } catch (const ProcessStartError &error) {
+        co_return error.message();
+    }
+    co_return std::nullopt;
+}
 
 void AppModel::enqueue(const QStringList &paths, TransferJob::Kind kind, const QString &destDir,
                        bool deleteSource)
@@ -78,13 +136,25 @@ QCoro::Task<> AppModel::enqueueBatch(QStringList paths, TransferJob::Kind kind, 
     // of it is touched once it is gone.
     const QPointer<AppModel> alive(this);
     const bool toPhone = kind == TransferJob::Kind::toAndroid;
-    QSet<QString> taken;
-    if (toPhone)
-        taken = co_await ADB::shared().existingNames(serial, destDir);
-    else
-        taken = localNames(destDir);
+    TakenNames taken(destinationComparison(kind, destDir));
+    // The names promised to jobs are read before the folder as well as after it: a job that
+    // ends while the folder is read is in one or the other.
+    TakenNames promisedBefore(taken.comparison());
+    addPromisedNames(kind, serial, destDir, promisedBefore);
+    QSet<QString> existing;
+    const std::optional<QString> unreadable = co_await readDestinationNames(kind, serial, destDir, &existing);
     if (!alive)
         co_return;
+    // A folder whose names are unknown is never taken for an empty one.
+    if (unreadable) {
+        setMessage(unreadableNamesText(destDir, *unreadable));
+        co_return;
+    }
+    for (const QString &name : std::as_const(existing))
+        taken.insert(name);
+    addPromisedNames(kind, serial, destDir, taken);
+    for (const QString &name : promisedBefore.names())
+        taken.insert(name);
 
     QStringList names;
     for (const QString &path : std::as_const(paths)) {
@@ -92,10 +162,11 @@ QCoro::Task<> AppModel::enqueueBatch(QStringList paths, TransferJob::Kind kind, 
         names.append(toPhone ? androidSafeName(own) : own);
     }
 
+    // The question names what has the name at the destination ("Notes.txt" for notes.txt).
     QStringList clashing;
     for (const QString &name : std::as_const(names)) {
-        if (taken.contains(name))
-            clashing.append(name);
+        if (taken.contains(name) && !clashing.contains(taken.spelling(name)))
+            clashing.append(taken.spelling(name));
     }
     std::optional<ConflictResolution> resolution;
     if (!clashing.isEmpty()) {
@@ -104,13 +175,14 @@ QCoro::Task<> AppModel::enqueueBatch(QStringList paths, TransferJob::Kind kind, 
             co_return;
     }
 
-    QSet<QString> batchNames;
+    TakenNames batchNames(taken.comparison());
     QList<TransferJob> batch;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         QString name = names.at(i);
         std::optional<QString> targetName;
         if (name != lastPathComponent(paths.at(i)))
             targetName = name;
+        bool replace = false;
         if (taken.contains(name)) {
             if (resolution == ConflictResolution::skip)
                 continue;
@@ -120,12 +192,14 @@ QCoro::Task<> AppModel::enqueueBatch(QStringList paths, TransferJob::Kind kind, 
             if (resolution == ConflictResolution::keepBoth || batchNames.contains(name)) {
                 name = uniqueName(name, taken);
                 targetName = name;
+            } else {
+                replace = true;
             }
         }
         taken.insert(name);
         batchNames.insert(name);
 
-        const TransferSpec spec = makeSpec(paths.at(i), destDir, targetName, kind, serial, deleteSource);
+        const TransferSpec spec = makeSpec(paths.at(i), destDir, targetName, kind, serial, deleteSource, replace);
         TransferJob job;
         job.id = QUuid::createUuid();
         job.name = name;

@@ -7,8 +7,10 @@
 // runs meanwhile is shown as running once the jobs before it have ended.
 #include "model/AppModel.h"
 
+#include "bridge/ADB.h"
 #include "model/StopHandle.h"
 #include "model/TransferCopy.h"
+#include "model/transfer/Naming.h"
 #include "model/transfer/TransferPaths.h"
 
 #include <QCoro/QCoroSignal>
@@ -23,6 +25,9 @@ bool overlaps(const QString &a, const QString &b)
     return a == b || a.startsWith(b + QLatin1Char('/')) || b.startsWith(a + QLatin1Char('/'));
 }
 
+// How many numbered names a copy tries when each is taken in turn before it can take it.
+constexpr int freeNameAttempts = 8;
+
 // How long the first copy of a run may wait for more to join it.
 constexpr std::chrono::milliseconds gatherTime(250);
 
@@ -34,6 +39,48 @@ struct StopWhenDone
 };
 
 } // namespace
+
+QCoro::Task<AppModel::FreeNameSettle> AppModel::settleUnderFreeName(QUuid id, TransferSpec spec, QString written)
+{
+    const QPointer<AppModel> alive(this);
+    const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
+    const QString own = lastPathComponent(destinationPath(spec));
+    for (int attempt = 0; attempt < freeNameAttempts; ++attempt) {
+        TakenNames taken(destinationComparison(spec.kind, spec.destDir));
+        QSet<QString> existing;
+        const std::optional<QString> unreadable = co_await readDestinationNames(spec.kind, spec.serial, spec.destDir, &existing);
+        if (!alive)
+            co_return FreeNameSettle{};
+        if (unreadable) {
+            co_return FreeNameSettle{QStringLiteral("Couldn't save \u201C%1\u201D: the name was taken meanwhile, and the names "
+                                                    "in \u201C%2\u201D could not be read: %3.")
+                                         .arg(own, lastPathComponent(spec.destDir), *unreadable),
+                                     {}};
+        }
+        taken.insert(own);
+        for (const QString &name : std::as_const(existing))
+            taken.insert(name);
+        addPromisedNames(spec.kind, spec.serial, spec.destDir, taken, id);
+        TransferSpec renamed = spec;
+        renamed.targetName = uniqueName(own, taken);
+        renamed.replace = false;
+        SettleOutcome outcome;
+        if (toPhone) {
+            const QList<SettleStep> step{settleStepOf(renamed, written)};
+            const QList<SettleOutcome> outcomes = co_await settleOnPhone(spec.serial, step);
+            outcome = outcomes.first();
+        } else {
+            outcome = co_await settleOnComputer(renamed, written);
+        }
+        if (!alive)
+            co_return FreeNameSettle{};
+        if (outcome.kind == SettleOutcome::Kind::settled)
+            co_return FreeNameSettle{std::nullopt, *renamed.targetName};
+        if (outcome.kind == SettleOutcome::Kind::failed)
+            co_return FreeNameSettle{outcome.message, {}};
+    }
+    co_return FreeNameSettle{QStringLiteral("Couldn't save \u201C%1\u201D: File exists.").arg(own), {}};
+}
 
 bool AppModel::canCopyBesideSettles(const TransferSpec &spec) const
 {
@@ -133,7 +180,7 @@ QCoro::Task<> AppModel::settleWhileJobsRun()
                 steps << settleStepOf(copy.spec, copy.written);
         }
         m_settlingTaken = batch.size();
-        QList<std::optional<QString>> outcomes;
+        QList<SettleOutcome> outcomes;
         if (!steps.isEmpty())
             outcomes = co_await settleOnPhone(serial, steps);
         if (!alive)
@@ -141,10 +188,23 @@ QCoro::Task<> AppModel::settleWhileJobsRun()
         qsizetype step = 0;
         for (qsizetype i = 0; i < batch.size(); ++i) {
             const SettlingCopy &copy = batch.at(i);
-            const std::optional<QString> failure = settles.at(i) ? outcomes.at(step++) : cancelledCopyFailure();
+            std::optional<QString> failure;
+            std::optional<QString> savedAs;
+            const SettleOutcome outcome = settles.at(i) ? outcomes.at(step++) : SettleOutcome::failed(cancelledCopyFailure());
+            if (outcome.kind == SettleOutcome::Kind::failed) {
+                failure = outcome.message;
+            } else if (outcome.kind == SettleOutcome::Kind::nameTaken) {
+                // Still in m_settling meanwhile, so no later push copies onto the name it takes.
+                const FreeNameSettle renamed = co_await settleUnderFreeName(copy.id, copy.spec, copy.written);
+                if (!alive)
+                    co_return;
+                failure = renamed.failure;
+                if (!failure)
+                    savedAs = renamed.name;
+            }
             m_settling.removeFirst();
             --m_settlingTaken;
-            co_await finishJob(copy.id, copy.spec, copy.written, copy.token, failure, failure.has_value());
+            co_await finishJob(copy.id, copy.spec, copy.written, copy.token, failure, failure.has_value(), savedAs);
             if (!alive)
                 co_return;
             showFrontJobRunning();
@@ -183,6 +243,8 @@ void AppModel::settleWithoutRows()
             else
                 steps << settleStepOf(copy.spec, copy.written);
         }
+        // A copy whose name was taken meanwhile stays under its hidden name: without the
+        // model there is no row to say which numbered name it took.
         if (!steps.isEmpty())
             settleOnPhone(serial, steps);
     }

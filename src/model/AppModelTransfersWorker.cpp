@@ -6,6 +6,7 @@
 #include "bridge/ProcessStartError.h"
 #include "model/StopHandle.h"
 #include "model/TransferCopy.h"
+#include "model/transfer/DoneNote.h"
 #include "model/transfer/TemporaryName.h"
 #include "model/transfer/TransferPaths.h"
 #include "platform/Platform.h"
@@ -95,14 +96,28 @@ QCoro::Task<> AppModel::runWorker()
         const CopyRun run = [this, id, token](QStringList args) { return runCopy(id, args, token); };
 
         std::optional<QString> failure;
+        std::optional<QString> savedAs;
+        const auto phoneFiles = std::make_shared<FileInventory>();
         try {
             switch (spec.kind) {
             case TransferJob::Kind::toAndroid:
-                failure = co_await copyToTemporary(spec, written, token, run, monitorStop);
+                failure = co_await copyToTemporary(spec, written, token, run, monitorStop, phoneFiles);
                 break;
-            case TransferJob::Kind::toMac:
-                failure = co_await copyAndSettleOnComputer(spec, written, token, run, monitorStop);
+            case TransferJob::Kind::toMac: {
+                failure = co_await copyToTemporary(spec, written, token, run, monitorStop, phoneFiles);
+                if (failure)
+                    break;
+                const SettleOutcome outcome = co_await settleOnComputer(spec, written);
+                if (outcome.kind == SettleOutcome::Kind::failed) {
+                    failure = outcome.message;
+                } else if (outcome.kind == SettleOutcome::Kind::nameTaken && alive) {
+                    const FreeNameSettle renamed = co_await settleUnderFreeName(id, spec, written);
+                    failure = renamed.failure;
+                    if (!failure)
+                        savedAs = renamed.name;
+                }
                 break;
+            }
             case TransferJob::Kind::install:
                 co_await ADB::shared().install(spec.serial, spec.source, token);
                 break;
@@ -134,7 +149,7 @@ QCoro::Task<> AppModel::runWorker()
         co_await settlesFinished();
         if (!alive)
             co_return;
-        co_await finishJob(id, spec, written, token, failure, discardWritten);
+        co_await finishJob(id, spec, written, token, failure, discardWritten, savedAs, phoneFiles);
         if (!alive)
             co_return;
     }
@@ -144,13 +159,17 @@ QCoro::Task<> AppModel::runWorker()
 }
 
 QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, CancelTokenPtr token,
-                                  std::optional<QString> failure, bool discardWritten)
+                                  std::optional<QString> failure, bool discardWritten,
+                                  std::optional<QString> savedAs, std::shared_ptr<const FileInventory> moved)
 {
     const QPointer<AppModel> alive(this);
     // The source goes only after a complete copy.
+    qint64 itemsLeft = 0;
     if (!failure && spec.deleteSource) {
         try {
-            failure = co_await removeSource(spec);
+            const SourceRemoval removal = co_await removeSource(spec, moved);
+            failure = removal.failure;
+            itemsLeft = removal.itemsLeft;
         } catch (...) {
             failure = failureText(std::current_exception());
         }
@@ -158,9 +177,12 @@ QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, 
             co_return;
     }
 
-    // One uninterrupted step: the outcome, the cleared detail, the determinate bar.
+    // One uninterrupted step: the outcome, the detail (what a done row tells, else nothing),
+    // the determinate bar.
     const bool cancelled = failure && token->isCancelled();
-    updateJob(id, [&failure, cancelled](TransferJob &job) {
+    const QString note = failure ? QString()
+                                 : doneNote(savedAs, spec.deleteSource && spec.kind == TransferJob::Kind::toMac, itemsLeft);
+    updateJob(id, [&failure, cancelled, &note](TransferJob &job) {
         if (!failure) {
             job.progress = 1.0;
             job.state = TransferJob::State::done();
@@ -169,7 +191,7 @@ QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, 
         } else {
             job.state = TransferJob::State::failed(*failure);
         }
-        job.detail.clear();
+        job.detail = note;
         job.indeterminate = false;
     });
     if (!failure)
@@ -227,22 +249,26 @@ QCoro::Task<> AppModel::reloadAndroidWhileJobsRun()
     m_reloadingBetweenJobs = false;
 }
 
-QCoro::Task<std::optional<QString>> AppModel::removeSource(TransferSpec spec)
+QCoro::Task<AppModel::SourceRemoval> AppModel::removeSource(TransferSpec spec, std::shared_ptr<const FileInventory> moved)
 {
     switch (spec.kind) {
     case TransferJob::Kind::toAndroid:
-        co_return Platform::instance().trash().moveToTrash(spec.source);
+        co_return SourceRemoval{Platform::instance().trash().moveToTrash(spec.source)};
     case TransferJob::Kind::toMac: {
-        // Built outside the co_await: g++ 12 rejects a braced list inside it.
-        const QStringList paths(spec.source);
-        co_await ADB::shared().deletePaths(spec.serial, paths);
-        co_return std::nullopt;
+        // Only what was inventoried and copied goes (never rm -rf): what appeared meanwhile stays.
+        if (!moved || !moved->complete)
+            co_return SourceRemoval{QStringLiteral("The copy of \u201C%1\u201D could not be checked, so the original was kept.")
+                                        .arg(lastPathComponent(spec.source))};
+        QStringList files = moved->files.keys();
+        files.sort();
+        const qint64 left = co_await ADB::shared().removeMoved(spec.serial, spec.source, files);
+        co_return SourceRemoval{std::nullopt, left};
     }
     case TransferJob::Kind::install:
     case TransferJob::Kind::backup:
         break;
     }
-    co_return std::nullopt;
+    co_return SourceRemoval{};
 }
 
 void AppModel::notifyFinished(int finished, int failed)

@@ -2,6 +2,12 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -53,17 +59,67 @@ std::error_code merge(const fs::path &from, const fs::path &to)
     return error;
 }
 
+std::error_code lastError()
+{
+    return std::error_code(errno, std::generic_category());
+}
+
+// Where the file system has no RENAME_NOREPLACE: the name is claimed by creating an empty
+// folder or file under it, which fails when anything has it, and the copy is then renamed
+// over its own claim.
+std::error_code claimThenRename(const fs::path &from, const fs::path &to)
+{
+    const bool folder = isRealFolder(from);
+    if (folder) {
+        if (::mkdir(to.c_str(), 0700) != 0)
+            return lastError();
+    } else {
+        const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return lastError();
+        ::close(fd);
+    }
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return {};
+    const std::error_code error = lastError();
+    if (folder)
+        ::rmdir(to.c_str());
+    else
+        ::unlink(to.c_str());
+    return error;
+}
+
+std::error_code renameNoReplace(const fs::path &from, const fs::path &to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    const int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
+        return claimThenRename(from, to);
+    return std::error_code(error, std::generic_category());
+}
+
+SettleOutcome outcomeOf(const std::error_code &error)
+{
+    if (!error)
+        return SettleOutcome::settled();
+    if (error == std::errc::file_exists)
+        return SettleOutcome::nameTaken();
+    return SettleOutcome::failed(QString::fromStdString(error.message()));
+}
+
 } // namespace
 
-std::optional<QString> settleLocal(const QString &temporary, const QString &destination)
+SettleOutcome settleLocal(const QString &temporary, const QString &destination, bool replace)
 {
     const fs::path from = native(temporary);
     const fs::path to = native(destination);
+    if (!replace)
+        return outcomeOf(renameNoReplace(from, to));
     const std::error_code error =
         isRealFolder(from) && isRealFolder(to) ? merge(from, to) : renameOver(from, to);
-    if (!error)
-        return std::nullopt;
-    return QString::fromStdString(error.message());
+    // "File exists" here is a failure of the merge, not a name to give up.
+    return error ? SettleOutcome::failed(QString::fromStdString(error.message())) : SettleOutcome::settled();
 }
 
 void discardLocal(const QString &temporary)

@@ -42,9 +42,9 @@ QFuture<FileInventory> startLocalInventory(const QString &root)
     return QtConcurrent::run([root] { return localInventory(root); });
 }
 
-QFuture<std::optional<QString>> startLocalSettle(const QString &temporary, const QString &destination)
+QFuture<SettleOutcome> startLocalSettle(const QString &temporary, const QString &destination, bool replace)
 {
-    return QtConcurrent::run([temporary, destination] { return settleLocal(temporary, destination); });
+    return QtConcurrent::run([temporary, destination, replace] { return settleLocal(temporary, destination, replace); });
 }
 
 QFuture<void> startLocalDiscard(const QString &temporary)
@@ -60,8 +60,12 @@ QCoro::Task<FileInventory> walkLocal(QString root)
 
 // Before a copy takes its destination's name. adb copies what it can read of a folder and
 // reports success, so a pulled folder is checked for phone folders that could not be read;
-// a move goes on only with a copy that holds every file of its source.
-QCoro::Task<std::optional<QString>> checkCopy(TransferSpec spec, QString temporary, QString name)
+// a move goes on only with a copy that holds every file of its source. A move from the phone
+// holds to the files of `phoneFiles`, the source's inventory taken before the pull: each must
+// be at the copy with the size it has now, and they, as they are now, are what the move
+// removes; files that appeared meanwhile are left out.
+QCoro::Task<std::optional<QString>> checkCopy(TransferSpec spec, QString temporary, QString name,
+                                              std::shared_ptr<FileInventory> phoneFiles)
 {
     const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
     if (!spec.deleteSource && (toPhone || !QFileInfo(temporary).isDir()))
@@ -77,6 +81,15 @@ QCoro::Task<std::optional<QString>> checkCopy(TransferSpec spec, QString tempora
         source = co_await walkLocal(spec.source);
     else
         source = co_await ADB::shared().fileInventory(spec.serial, spec.source);
+    if (!toPhone) {
+        QHash<QString, qint64> inventoried;
+        for (auto file = source.files.cbegin(); file != source.files.cend(); ++file) {
+            if (phoneFiles->files.contains(file.key()))
+                inventoried.insert(file.key(), file.value());
+        }
+        source.files = inventoried;
+        *phoneFiles = source;
+    }
     if (!source.unreadable.isEmpty())
         co_return unreadableText(source.unreadable.first(), !toPhone);
     if (!source.complete)
@@ -91,15 +104,6 @@ QCoro::Task<std::optional<QString>> checkCopy(TransferSpec spec, QString tempora
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> settleOnComputer(TransferSpec spec, QString temporary)
-{
-    const QString destination = destinationPath(spec);
-    QFuture<std::optional<QString>> settling = startLocalSettle(temporary, destination);
-    const std::optional<QString> reason = co_await settling;
-    if (reason)
-        co_return QStringLiteral("Couldn't save “%1”: %2.").arg(lastPathComponent(destination), *reason);
-    co_return std::nullopt;
-}
 
 // After a cancelled push the adb server still hands the phone what the stopped adb had
 // already given it, and the phone may even complete the file; the copy is removed once its
@@ -133,10 +137,27 @@ QString cancelledCopyFailure()
 
 QCoro::Task<std::optional<QString>> copyToTemporary(
     TransferSpec spec, QString temporary, CancelTokenPtr token, CopyRun run,
-    std::shared_ptr<StopHandle> monitor)
+    std::shared_ptr<StopHandle> monitor, std::shared_ptr<FileInventory> phoneFiles)
 {
     const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
     const QString destination = destinationPath(spec);
+    // A move from the phone removes exactly what it copied: its source is inventoried before
+    // the pull, so a file that appears meanwhile is neither checked for nor removed.
+    if (!toPhone && spec.deleteSource) {
+        *phoneFiles = co_await ADB::shared().fileInventory(spec.serial, spec.source);
+        if (!phoneFiles->unreadable.isEmpty()) {
+            monitor->stop();
+            co_return unreadableText(phoneFiles->unreadable.first(), true);
+        }
+        if (!phoneFiles->complete) {
+            monitor->stop();
+            co_return uncheckedText(lastPathComponent(destination));
+        }
+        if (token->isCancelled()) {
+            monitor->stop();
+            co_return cancelledCopyFailure();
+        }
+    }
     QStringList args;
     args << QStringLiteral("-s") << spec.serial;
     if (toPhone)
@@ -165,30 +186,30 @@ QCoro::Task<std::optional<QString>> copyToTemporary(
     else if (errorLine)
         failure = errorLine;
     else
-        failure = co_await checkCopy(spec, temporary, lastPathComponent(destination));
+        failure = co_await checkCopy(spec, temporary, lastPathComponent(destination), phoneFiles);
     if (!failure && token->isCancelled())
         failure = cancelledCopyFailure();
     co_return failure;
 }
 
-QCoro::Task<std::optional<QString>> copyAndSettleOnComputer(
-    TransferSpec spec, QString temporary, CancelTokenPtr token, CopyRun run,
-    std::shared_ptr<StopHandle> monitor)
+QCoro::Task<SettleOutcome> settleOnComputer(TransferSpec spec, QString temporary)
 {
-    std::optional<QString> failure = co_await copyToTemporary(spec, temporary, token, run, monitor);
-    if (!failure)
-        failure = co_await settleOnComputer(spec, temporary);
-    co_return failure;
+    const QString destination = destinationPath(spec);
+    QFuture<SettleOutcome> settling = startLocalSettle(temporary, destination, spec.replace);
+    SettleOutcome outcome = co_await settling;
+    if (outcome.kind == SettleOutcome::Kind::failed)
+        outcome.message = QStringLiteral("Couldn't save “%1”: %2.").arg(lastPathComponent(destination), outcome.message);
+    co_return outcome;
 }
 
 SettleStep settleStepOf(const TransferSpec &spec, const QString &temporary)
 {
-    return {temporary, destinationPath(spec), QFileInfo(spec.source).isDir()};
+    return {temporary, destinationPath(spec), QFileInfo(spec.source).isDir(), spec.replace};
 }
 
-QCoro::Task<QList<std::optional<QString>>> settleOnPhone(QString serial, QList<SettleStep> steps)
+QCoro::Task<QList<SettleOutcome>> settleOnPhone(QString serial, QList<SettleStep> steps)
 {
-    QList<std::optional<QString>> outcomes;
+    QList<SettleOutcome> outcomes;
     while (!steps.isEmpty()) {
         const QList<SettleStep> run = steps.first(settleStepsPerRun(steps));
         steps.remove(0, run.size());
@@ -201,7 +222,7 @@ QCoro::Task<QList<std::optional<QString>>> settleOnPhone(QString serial, QList<S
         } catch (const ProcessStartError &error) {
             failure = error.message();
         }
-        outcomes << QList<std::optional<QString>>(run.size(), failure);
+        outcomes << QList<SettleOutcome>(run.size(), SettleOutcome::failed(failure));
     }
     co_return outcomes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/CancelToken.h"
+#include "bridge/FileInventory.h"
 #include "bridge/ProcessResult.h"
 #include "bridge/SettleCommand.h"
 #include "model/transfer/TransferJob.h"
@@ -21,24 +22,24 @@ class StopHandle;
 // (cancelledCopyFailure() when the token was cancelled before now); what was written is then
 // still at `temporary`, for discardCopy. `run` runs adb with the push's or pull's arguments
 // (and follows its progress), and `monitor`, the progress monitor's stop, is stopped as soon
-// as adb has ended.
+// as adb has ended. A move from the phone first inventories its source into `phoneFiles`:
+// those files are what the copy is checked to hold and what the move then removes.
 using CopyRun = std::function<QCoro::Task<ProcessResult>(QStringList args)>;
 QCoro::Task<std::optional<QString>> copyToTemporary(
     TransferSpec spec, QString temporary, CancelTokenPtr token, CopyRun run,
-    std::shared_ptr<StopHandle> monitor);
+    std::shared_ptr<StopHandle> monitor, std::shared_ptr<FileInventory> phoneFiles);
 
 // The failure of a copy cancelled before it took its destination's name.
 QString cancelledCopyFailure();
 
-// A pull: copyToTemporary, then the copy takes its destination's name on this computer.
-QCoro::Task<std::optional<QString>> copyAndSettleOnComputer(
-    TransferSpec spec, QString temporary, CancelTokenPtr token, CopyRun run,
-    std::shared_ptr<StopHandle> monitor);
+// A pulled copy at `temporary` takes its destination's name on this computer (settleLocal's
+// rule, replacing only with spec.replace); a failure's message is the row's sentence.
+QCoro::Task<SettleOutcome> settleOnComputer(TransferSpec spec, QString temporary);
 // The step that gives the copy of `spec` finished at `temporary` its destination's name.
 SettleStep settleStepOf(const TransferSpec &spec, const QString &temporary);
 // Gives finished copies on the phone `serial` their destinations' names, in order, in as few
-// shell runs as the length of a command allows; for each, the failure text if it could not.
-QCoro::Task<QList<std::optional<QString>>> settleOnPhone(QString serial, QList<SettleStep> steps);
+// shell runs as the length of a command allows; for each, how it ended.
+QCoro::Task<QList<SettleOutcome>> settleOnPhone(QString serial, QList<SettleStep> steps);
 
 // Removes what a copy that did not take its place left at `temporary`, so the destination
 // stays exactly as it was and nothing is left behind. After a cancelled push this waits

@@ -188,7 +188,9 @@ void TransferRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         break;
     }
     case Case::done:
-        drawLabel(p, status, QStringLiteral("checkmark.circle.fill"), QStringLiteral("Done"), Colors::success());
+        // A done row may tell more: the name its copy took, what a move left on the phone.
+        drawLabel(p, status, QStringLiteral("checkmark.circle.fill"),
+                  job.detail.isEmpty() ? QStringLiteral("Done") : job.detail, Colors::success());
         break;
     case Case::cancelled:
         drawLabel(p, status, QStringLiteral("slash.circle"), QStringLiteral("Cancelled"), secondary);
@@ -253,11 +255,14 @@ bool TransferRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
             break;
         }
     }
-    // The row has room for the start of a failure's reason only; its tooltip holds all of it.
+    // The row has room for the start of a failure's reason or a done row's note only; its
+    // tooltip holds all of it.
     const TransferJob job = m_jobAt(index);
+    const bool done = job.state.value() == TransferJob::State::Case::done;
     const QString tip = job.state.value() == TransferJob::State::Case::failed
         ? Texts::wrappedToolTip(job.name + QLatin1Char('\n') + job.state.message())
-        : Texts::plainToolTip(job.name);
+        : done && !job.detail.isEmpty() ? Texts::wrappedToolTip(job.name + QLatin1Char('\n') + job.detail)
+                                        : Texts::plainToolTip(job.name);
     QToolTip::showText(event->globalPos(), tip, view);
     return true;
 }

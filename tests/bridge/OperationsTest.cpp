@@ -226,6 +226,20 @@ void OperationsTest::existingNames()
     QCOMPARE(await(ADB::shared().existingNames(serial, QStringLiteral("/sdcard/nope"))), QSet<QString>());
 }
 
+// A folder whose names could not be read is never answered as an empty one.
+void OperationsTest::namesInTellsAFailureFromAnEmptyFolder()
+{
+    StandIn standIn;
+    standIn.answer({}, {}, 0);
+    QCOMPARE(await(ADB::shared().namesIn(serial, QStringLiteral("/sdcard/Empty"))), QSet<QString>());
+    standIn.answer(QStringLiteral("a.txt\n"), QStringLiteral("ls: /sdcard/Down load/: Permission denied\n"), 1);
+    QCOMPARE(failureOf(ADB::shared().namesIn(serial, QStringLiteral("/sdcard/Down load"))),
+             QStringLiteral("Permission denied"));
+    standIn.answer({}, QStringLiteral("adb: device 'emulator-5554' not found\n"), 1);
+    QCOMPARE(failureOf(ADB::shared().namesIn(serial, QStringLiteral("/sdcard/Down load"))),
+             QStringLiteral("adb: device 'emulator-5554' not found"));
+}
+
 void OperationsTest::unreadableNamesAreNotPassedOn()
 {
     // A listed name with bytes that are not text reads as U+FFFD; the same path with a real

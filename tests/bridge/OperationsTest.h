@@ -21,6 +21,7 @@ private Q_SLOTS:
     void rename_data();
     void rename();
     void existingNames();
+    void namesInTellsAFailureFromAnEmptyFolder();
     void unreadableNamesAreNotPassedOn();
     void allFilesWalksDepthFirst();
     void allFilesWalksLinkCycleOnce();

@@ -511,20 +511,18 @@ void TransferEngineTest::cancelAllPostsNothing()
 
 void TransferEngineTest::retry()
 {
-    // A push below a file fails with adb's reason.
+    // A push of a file that is not there fails with adb's reason.
     const QString file = m_local->filePath("r.txt");
-    writeFile(file, 7);
-    writeFile(onPhone(m_phoneDir + "/blocker"), 1);
+    QVERIFY(QDir().mkpath(onPhone(m_phoneDir + "/blocker")));
     m_model->enqueue({file}, TransferJob::Kind::toAndroid, m_phoneDir + "/blocker", false);
     QVERIFY_TRANSFERS_FINISHED(*m_model, 1);
     QCOMPARE(stateOf("r.txt"), Case::failed);
-    QVERIFY2(job("r.txt")->state.message().contains("Not a directory"),
+    QVERIFY2(job("r.txt")->state.message().contains("No such file or directory"),
              qPrintable(job("r.txt")->state.message()));
     QCOMPARE(m_notifier->bodies(), QStringList{"0 finished, 1 failed."});
 
-    // With the obstacle gone, retrying the failed job delivers the file.
-    QVERIFY(QFile::remove(onPhone(m_phoneDir + "/blocker")));
-    QVERIFY(QDir().mkpath(onPhone(m_phoneDir + "/blocker")));
+    // With the file there, retrying the failed job delivers it.
+    writeFile(file, 7);
     m_model->retryTransfer(job("r.txt")->id);
     QVERIFY(job("r.txt")->state.isActive());
     QCOMPARE(job("r.txt")->progress, 0.0);
@@ -607,13 +605,15 @@ void TransferEngineTest::failedCopiesKeepTheSource()
     QVERIFY(!job("secret.txt")->state.message().isEmpty());
     QVERIFY(QFileInfo::exists(onPhone(denied)));
 
-    // A push below a file: the local file stays.
+    // A move below a file: its names cannot be read, so the batch is refused and the local
+    // file stays.
     const QString local = m_local->filePath("keep.txt");
     writeFile(local, 4);
     writeFile(onPhone(m_phoneDir + "/file"), 1);
     m_model->enqueue({local}, TransferJob::Kind::toAndroid, m_phoneDir + "/file", true);
-    QVERIFY_TRANSFERS_FINISHED(*m_model, 2);
-    QCOMPARE(stateOf("keep.txt"), Case::failed);
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->message(),
+                              std::optional<QString>("Couldn't read the names in “file”: Not a directory."), kPatienceMs);
+    QCOMPARE(m_model->transfers().size(), 1);
     QVERIFY(QFileInfo::exists(local));
 }
 

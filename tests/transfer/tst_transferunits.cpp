@@ -3,6 +3,8 @@
 // of a copy through a temporary name (the failure line, the walks, the check, the settle).
 #include "bridge/ADB.h"
 #include "bridge/FileInventory.h"
+#include "bridge/LookupFailure.h"
+#include "bridge/MoveRemoval.h"
 #include "bridge/SettleCommand.h"
 #include "common/ByteCount.h"
 #include "model/LocalInventory.h"
@@ -11,6 +13,8 @@
 #include "model/transfer/AdbProgress.h"
 #include "model/transfer/CopyCheck.h"
 #include "model/transfer/CounterBytes.h"
+#include "model/transfer/DestinationComparison.h"
+#include "model/transfer/DoneNote.h"
 #include "model/transfer/DroppedPaths.h"
 #include "model/transfer/Naming.h"
 #include "model/transfer/TemporaryName.h"
@@ -260,6 +264,127 @@ private slots:
         QFETCH(QStringList, taken);
         QFETCH(QString, unique);
         QCOMPARE(::uniqueName(name, QSet<QString>(taken.begin(), taken.end())), unique);
+    }
+
+    // Names are one name when the destination's file system says so: folded with Unicode
+    // case folding where it ignores case, exactly elsewhere.
+    void nameComparison_data()
+    {
+        QTest::addColumn<bool>("caseless");
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("exact: case differs") << false << "notes.txt" << "Notes.txt" << false;
+        QTest::newRow("exact: equal") << false << "Notes.txt" << "Notes.txt" << true;
+        QTest::newRow("caseless: case differs") << true << "notes.txt" << "NOTES.TXT" << true;
+        QTest::newRow("caseless: accented capitals") << true << "\u00C9t\u00E9.jpg" << "\u00E9T\u00C9.JPG" << true;
+        QTest::newRow("caseless: final sigma") << true << "\u03A3\u03BF\u03C2" << "\u03C3\u03BF\u03C3" << true;
+        QTest::newRow("caseless: other names") << true << "a.txt" << "b.txt" << false;
+        QTest::newRow("caseless: composed and decomposed stay apart") << true << "\u00E9" << "e\u0301" << false;
+    }
+
+    void nameComparison()
+    {
+        QFETCH(bool, caseless);
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        const NameComparison comparison = caseless ? NameComparison::caseless() : NameComparison::exact();
+        QCOMPARE(comparison.same(a, b), same);
+        TakenNames taken(comparison);
+        taken.insert(a);
+        QCOMPARE(taken.contains(b), same);
+        // The question names what is there, as it is spelled there.
+        QCOMPARE(taken.spelling(b), same ? a : b);
+    }
+
+    // Which comparison a destination folder gets: the phone's shared storage and cards fold
+    // case, its other folders do not; FAT, exFAT and NTFS drives fold case, Linux's own do not.
+    void destinationComparison_data()
+    {
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<QString>("where"); // a phone folder, or a local file-system type
+        QTest::addColumn<bool>("caseless");
+        QTest::newRow("internal storage") << true << "/storage/emulated/0/Download" << true;
+        QTest::newRow("internal storage root") << true << "/storage/emulated/0" << true;
+        QTest::newRow("sdcard alias") << true << "/sdcard/DCIM" << true;
+        QTest::newRow("self primary") << true << "/storage/self/primary/Music" << true;
+        QTest::newRow("card") << true << "/storage/1A2B-3C4D/Photos" << true;
+        QTest::newRow("card root") << true << "/storage/1a2b-3c4d" << true;
+        QTest::newRow("shell's own folder") << true << "/data/local/tmp" << false;
+        QTest::newRow("a look-alike of the storage") << true << "/storage/emulatedX/0" << false;
+        QTest::newRow("not a card id") << true << "/storage/ABCDE-1234/x" << false;
+        QTest::newRow("vfat") << false << "vfat" << true;
+        QTest::newRow("exfat") << false << "exfat" << true;
+        QTest::newRow("ntfs3") << false << "ntfs3" << true;
+        QTest::newRow("ntfs-3g, not probed") << false << "fuseblk" << true;
+        QTest::newRow("ext4") << false << "ext4" << false;
+        QTest::newRow("tmpfs") << false << "tmpfs" << false;
+        QTest::newRow("btrfs") << false << "btrfs" << false;
+    }
+
+    void destinationComparison()
+    {
+        QFETCH(bool, phone);
+        QFETCH(QString, where);
+        QFETCH(bool, caseless);
+        const NameComparison comparison = phone ? phoneNameComparison(where) : fileSystemNameComparison(where);
+        QCOMPARE(comparison.rule() == NameComparison::Rule::caseless, caseless);
+    }
+
+    void uniqueNameComparesAsTheDestination()
+    {
+        TakenNames caseless(NameComparison::caseless());
+        for (const char *name : {"Clip.bin", "CLIP 2.BIN"})
+            caseless.insert(QString::fromLatin1(name));
+        QCOMPARE(::uniqueName(QStringLiteral("clip.bin"), caseless), QStringLiteral("clip 3.bin"));
+        TakenNames exact(NameComparison::exact());
+        for (const char *name : {"Clip.bin", "CLIP 2.BIN"})
+            exact.insert(QString::fromLatin1(name));
+        QCOMPARE(::uniqueName(QStringLiteral("clip.bin"), exact), QStringLiteral("clip 2.bin"));
+    }
+
+    void doneNote_data()
+    {
+        QTest::addColumn<QString>("savedAs"); // empty: the copy kept its name
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<qint64>("left");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("nothing to tell") << "" << false << qint64(0) << "";
+        QTest::newRow("a move that took everything") << "" << true << qint64(0) << "";
+        QTest::newRow("saved under a numbered name") << "clip 2.bin" << false << qint64(0)
+                                                     << "Saved as \u201Cclip 2.bin\u201D";
+        QTest::newRow("one new item") << "" << true << qint64(1) << "Moved \u00B7 1 new item left on the phone";
+        QTest::newRow("new items") << "" << true << qint64(3) << "Moved \u00B7 3 new items left on the phone";
+        QTest::newRow("both") << "DCIM 2" << true << qint64(2)
+                              << "Saved as \u201CDCIM 2\u201D \u00B7 2 new items left on the phone";
+    }
+
+    void doneNote()
+    {
+        QFETCH(QString, savedAs);
+        QFETCH(bool, moved);
+        QFETCH(qint64, left);
+        QFETCH(QString, note);
+        QCOMPARE(::doneNote(savedAs.isEmpty() ? std::nullopt : std::optional<QString>(savedAs), moved, left), note);
+    }
+
+    void lookupFailureReason_data()
+    {
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("ls, folder with its slash") << "ls: /sdcard/Down load/: Permission denied\n" << "Permission denied";
+        QTest::newRow("ls, folder without it") << "ls: /sdcard/Down load: No such file or directory" << "No such file or directory";
+        QTest::newRow("adb's own line") << "adb: device '127.0.0.1:5' not found\n" << "adb: device '127.0.0.1:5' not found";
+        QTest::newRow("the last line counts") << "warning\nerror: closed.\n\n" << "error: closed";
+        QTest::newRow("nothing") << "  \n" << "No reply from the phone";
+    }
+
+    void lookupFailureReason()
+    {
+        QFETCH(QString, printed);
+        QFETCH(QString, reason);
+        QCOMPARE(::lookupFailureReason(printed, QStringLiteral("/sdcard/Down load")), reason);
     }
 
     void normalizedAndroid_data()
@@ -818,34 +943,62 @@ private slots:
     }
 
     // The phone's settle command and the local settle follow one rule; both are run on the
-    // same cases ("tmp" is the finished copy, "dest" its destination).
+    // same cases ("tmp" is the finished copy, "dest" its destination). Only a copy the user
+    // answered Replace for takes the place of what has its name; any other reports the name
+    // taken and touches nothing.
     void settleOnThePhoneShell_data()
     {
         QTest::addColumn<QStringList>("before");
+        QTest::addColumn<bool>("replace");
         QTest::addColumn<QStringList>("after");
-        QTest::addColumn<bool>("succeeds");
-        QTest::newRow("file onto nothing") << QStringList{"tmp=new"} << QStringList{"dest=new"} << true;
-        QTest::newRow("file over a file") << QStringList{"tmp=new", "dest=old"} << QStringList{"dest=new"} << true;
-        QTest::newRow("folder onto nothing")
-            << QStringList{"tmp/a=1", "tmp/sub/b=2"} << QStringList{"dest/", "dest/a=1", "dest/sub/", "dest/sub/b=2"} << true;
-        QTest::newRow("folder merged file by file")
-            << QStringList{"tmp/a=new", "tmp/.h=hidden", "tmp/sub/b=new", "dest/a=old", "dest/keep=k", "dest/sub/c=c"}
+        QTest::addColumn<QString>("outcome"); // "settled", "taken" or "failed"
+        for (const bool replace : {true, false}) {
+            const char *answer = replace ? "replace: " : "no replace: ";
+            QTest::addRow("%sfile onto nothing", answer) << QStringList{"tmp=new"} << replace << QStringList{"dest=new"} << "settled";
+            QTest::addRow("%sfolder onto nothing", answer)
+                << QStringList{"tmp/a=1", "tmp/sub/b=2"} << replace
+                << QStringList{"dest/", "dest/a=1", "dest/sub/", "dest/sub/b=2"} << "settled";
+        }
+        QTest::newRow("replace: file over a file") << QStringList{"tmp=new", "dest=old"} << true << QStringList{"dest=new"} << "settled";
+        QTest::newRow("replace: folder merged file by file")
+            << QStringList{"tmp/a=new", "tmp/.h=hidden", "tmp/sub/b=new", "dest/a=old", "dest/keep=k", "dest/sub/c=c"} << true
             << QStringList{"dest/", "dest/.h=hidden", "dest/a=new", "dest/keep=k", "dest/sub/", "dest/sub/b=new", "dest/sub/c=c"}
-            << true;
-        QTest::newRow("file never goes into a folder")
-            << QStringList{"tmp=new", "dest/x=old"} << QStringList{"dest/", "dest/x=old", "tmp=new"} << false;
-        QTest::newRow("folder never replaces a file")
-            << QStringList{"tmp/a=1", "dest=old"} << QStringList{"dest=old", "tmp/", "tmp/a=1"} << false;
-        QTest::newRow("a file where the destination has a folder")
-            << QStringList{"tmp/a=new", "dest/a/x=old"}
-            << QStringList{"dest/", "dest/a/", "dest/a/x=old", "tmp/", "tmp/a=new"} << false;
+            << "settled";
+        QTest::newRow("replace: file never goes into a folder")
+            << QStringList{"tmp=new", "dest/x=old"} << true << QStringList{"dest/", "dest/x=old", "tmp=new"} << "failed";
+        QTest::newRow("replace: folder never replaces a file")
+            << QStringList{"tmp/a=1", "dest=old"} << true << QStringList{"dest=old", "tmp/", "tmp/a=1"} << "failed";
+        QTest::newRow("replace: a file where the destination has a folder")
+            << QStringList{"tmp/a=new", "dest/a/x=old"} << true
+            << QStringList{"dest/", "dest/a/", "dest/a/x=old", "tmp/", "tmp/a=new"} << "failed";
+        QTest::newRow("no replace: file onto a file")
+            << QStringList{"tmp=new", "dest=old"} << false << QStringList{"dest=old", "tmp=new"} << "taken";
+        QTest::newRow("no replace: folder onto a folder")
+            << QStringList{"tmp/a=new", "dest/a=old"} << false << QStringList{"dest/", "dest/a=old", "tmp/", "tmp/a=new"} << "taken";
+        QTest::newRow("no replace: file onto a folder")
+            << QStringList{"tmp=new", "dest/x=old"} << false << QStringList{"dest/", "dest/x=old", "tmp=new"} << "taken";
+        QTest::newRow("no replace: folder onto a file")
+            << QStringList{"tmp/a=1", "dest=old"} << false << QStringList{"dest=old", "tmp/", "tmp/a=1"} << "taken";
+    }
+
+    static QString outcomeName(const SettleOutcome &outcome)
+    {
+        switch (outcome.kind) {
+        case SettleOutcome::Kind::settled:
+            return QStringLiteral("settled");
+        case SettleOutcome::Kind::nameTaken:
+            return QStringLiteral("taken");
+        case SettleOutcome::Kind::failed:
+            break;
+        }
+        return QStringLiteral("failed");
     }
 
     // Runs `command` in the phone's userland: mksh with toybox's applets.
     static QString runPhoneShell(const QString &command)
     {
         QTemporaryDir bin;
-        for (const char *applet : {"mv", "rmdir", "mkdir"})
+        for (const char *applet : {"mv", "rmdir", "mkdir", "rm", "find", "ls", "wc"})
             QFile::link(QStringLiteral("/usr/bin/toybox"), bin.filePath(QString::fromLatin1(applet)));
         QProcess shell;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -864,21 +1017,22 @@ private slots:
     void settleOnThePhoneShell()
     {
         QFETCH(QStringList, before);
+        QFETCH(bool, replace);
         QFETCH(QStringList, after);
-        QFETCH(bool, succeeds);
+        QFETCH(QString, outcome);
         if (!hasPhoneShell())
             QSKIP("the phone's shell (mksh) and toybox are not installed");
         QTemporaryDir dir;
         makeTree(dir.path(), before);
         const QList<SettleStep> steps{{dir.filePath(QStringLiteral("tmp")), dir.filePath(QStringLiteral("dest")),
-                                       QFileInfo(dir.filePath(QStringLiteral("tmp"))).isDir()}};
+                                       QFileInfo(dir.filePath(QStringLiteral("tmp"))).isDir(), replace}};
         const QString output = runPhoneShell(settleCommand(steps, QStringLiteral("end-1")));
-        const QList<std::optional<QString>> outcomes = settleOutcomes(output, 1, QStringLiteral("end-1"));
+        const QList<SettleOutcome> outcomes = settleOutcomes(output, 1, QStringLiteral("end-1"));
         QCOMPARE(outcomes.size(), 1);
-        QCOMPARE(!outcomes.first().has_value(), succeeds);
+        QCOMPARE(outcomeName(outcomes.first()), outcome);
         // A failed step says why (the phone's mv or the script's own message).
-        if (!succeeds)
-            QVERIFY2(outcomes.first()->contains(QLatin1String("mv: ")), qPrintable(*outcomes.first()));
+        if (outcome == QLatin1String("failed"))
+            QVERIFY2(outcomes.first().message.contains(QLatin1String("mv: ")), qPrintable(outcomes.first().message));
         QCOMPARE(treeOf(dir.path()), after);
     }
 
@@ -891,17 +1045,17 @@ private slots:
         QTemporaryDir dir;
         makeTree(dir.path(), {"t1=one", "t2=two", "blocked/inside=old", "t3=three"});
         const QList<SettleStep> steps{
-            {dir.filePath("t1"), dir.filePath("one"), false},
-            {dir.filePath("t2"), dir.filePath("blocked"), false},
-            {dir.filePath("t3"), dir.filePath("three"), false},
+            {dir.filePath("t1"), dir.filePath("one"), false, true},
+            {dir.filePath("t2"), dir.filePath("blocked"), false, true},
+            {dir.filePath("t3"), dir.filePath("three"), false, true},
         };
         const QString output = runPhoneShell(settleCommand(steps, QStringLiteral("end-7f3a")));
-        const QList<std::optional<QString>> outcomes = settleOutcomes(output, steps.size(), QStringLiteral("end-7f3a"));
+        const QList<SettleOutcome> outcomes = settleOutcomes(output, steps.size(), QStringLiteral("end-7f3a"));
         QCOMPARE(outcomes.size(), 3);
-        QCOMPARE(outcomes.at(0), std::nullopt);
-        QVERIFY(outcomes.at(1).has_value());
-        QVERIFY2(outcomes.at(1)->contains(QLatin1String("Is a directory")), qPrintable(*outcomes.at(1)));
-        QCOMPARE(outcomes.at(2), std::nullopt);
+        QCOMPARE(outcomes.at(0), SettleOutcome::settled());
+        QCOMPARE(outcomes.at(1).kind, SettleOutcome::Kind::failed);
+        QVERIFY2(outcomes.at(1).message.contains(QLatin1String("Is a directory")), qPrintable(outcomes.at(1).message));
+        QCOMPARE(outcomes.at(2), SettleOutcome::settled());
         QCOMPARE(treeOf(dir.path()),
                  (QStringList{"blocked/", "blocked/inside=old", "one=one", "t2=two", "three=three"}));
     }
@@ -926,7 +1080,7 @@ private slots:
         QCOMPARE(settleStepsPerRun({}), 0);
         QCOMPARE(settleStepsPerRun(steps.first(1)), 1);
 
-        QList<std::optional<QString>> outcomes;
+        QList<SettleOutcome> outcomes;
         int runs = 0;
         for (QList<SettleStep> left = steps; !left.isEmpty(); ++runs) {
             const QList<SettleStep> run = left.first(settleStepsPerRun(left));
@@ -937,7 +1091,7 @@ private slots:
             outcomes << settleOutcomes(runPhoneShell(command), run.size(), marker);
         }
         QVERIFY(runs > 1);
-        QCOMPARE(outcomes, QList<std::optional<QString>>(steps.size(), std::nullopt));
+        QCOMPARE(outcomes, QList<SettleOutcome>(steps.size(), SettleOutcome::settled()));
         expected.sort();
         QCOMPARE(treeOf(dir.path()), expected);
 
@@ -946,18 +1100,55 @@ private slots:
         QCOMPARE(settleStepsPerRun({huge, steps.first()}), 1);
     }
 
+    // A move from the phone removes the files it copied and the folders they leave empty;
+    // what appeared meanwhile stays and is counted, whatever its name holds.
+    void moveRemovalKeepsWhatAppearedMeanwhile()
+    {
+        if (!hasPhoneShell())
+            QSKIP("the phone's shell (mksh) and toybox are not installed");
+        QTemporaryDir dir;
+        makeTree(dir.path(), {"src/a=1", "src/sub/b=2", "src/sub/deep/c=3", "src/empty/x=4", "src/new=5",
+                              "src/sub/new\nline=6"});
+        const QString root = dir.filePath(QStringLiteral("src"));
+        QStringList commands = removeFilesCommands(root, {"/a", "/sub/b", "/sub/deep/c", "/empty/x"});
+        QCOMPARE(commands.size(), 1);
+        for (const QString &command : std::as_const(commands))
+            runPhoneShell(command);
+        QCOMPARE(itemsLeft(runPhoneShell(removeEmptyFoldersCommand(root))), std::optional<qint64>(2));
+        QCOMPARE(treeOf(dir.path()), (QStringList{"src/", "src/new=5", "src/sub/", "src/sub/new\nline=6"}));
+
+        // With nothing new, the folder goes too.
+        makeTree(dir.path(), {"all/a=1", "all/sub/b=2"});
+        const QString all = dir.filePath(QStringLiteral("all"));
+        for (const QString &command : removeFilesCommands(all, {"/a", "/sub/b"}))
+            runPhoneShell(command);
+        QCOMPARE(itemsLeft(runPhoneShell(removeEmptyFoldersCommand(all))), std::optional<qint64>(0));
+        QVERIFY(!QFileInfo::exists(all));
+
+        // Many files make several commands, each within what adb of any phone accepts.
+        QStringList many;
+        for (int i = 0; i < 200; ++i)
+            many << QStringLiteral("/IMG_20261211_%1_from_the_trip_to_the_coast.jpg").arg(i);
+        commands = removeFilesCommands(root, many);
+        QVERIFY(commands.size() > 1);
+        for (const QString &command : std::as_const(commands))
+            QVERIFY(command.toUtf8().size() <= 4000);
+        QCOMPARE(commands.join(QLatin1Char(' ')).count(QStringLiteral("_from_the_trip")), 200);
+    }
+
     void settleOnThisComputer_data() { settleOnThePhoneShell_data(); }
 
     void settleOnThisComputer()
     {
         QFETCH(QStringList, before);
+        QFETCH(bool, replace);
         QFETCH(QStringList, after);
-        QFETCH(bool, succeeds);
+        QFETCH(QString, outcome);
         QTemporaryDir dir;
         makeTree(dir.path(), before);
-        const std::optional<QString> failure =
-            settleLocal(dir.filePath(QStringLiteral("tmp")), dir.filePath(QStringLiteral("dest")));
-        QCOMPARE(!failure.has_value(), succeeds);
+        const SettleOutcome settled =
+            settleLocal(dir.filePath(QStringLiteral("tmp")), dir.filePath(QStringLiteral("dest")), replace);
+        QCOMPARE(outcomeName(settled), outcome);
         QCOMPARE(treeOf(dir.path()), after);
     }
 
@@ -968,7 +1159,7 @@ private slots:
         QTemporaryDir dir;
         const QList<SettleStep> steps{{dir.filePath(QStringLiteral("tmp")), dir.filePath(QStringLiteral("dest")), true}};
         const QString output = runPhoneShell(settleCommand(steps, QStringLiteral("end")));
-        QCOMPARE(settleOutcomes(output, 1, QStringLiteral("end")), (QList<std::optional<QString>>{std::nullopt}));
+        QCOMPARE(settleOutcomes(output, 1, QStringLiteral("end")), QList<SettleOutcome>{SettleOutcome::settled()});
         QCOMPARE(treeOf(dir.path()), QStringList{"dest/"});
     }
 
@@ -978,8 +1169,9 @@ private slots:
     {
         QTest::addColumn<QString>("output");
         QTest::addColumn<int>("count");
-        QTest::addColumn<QStringList>("outcomes"); // "ok" for a success, else the printed text
+        QTest::addColumn<QStringList>("outcomes"); // "ok" for a success, "taken", else the printed text
         QTest::newRow("success") << "end 0\n" << 1 << QStringList{"ok"};
+        QTest::newRow("name taken") << "end taken\nend 0\n" << 2 << QStringList{"taken", "ok"};
         QTest::newRow("terminal line ends") << "end 0\r\nend 0\r\n" << 2 << QStringList{"ok", "ok"};
         QTest::newRow("failure with its message")
             << "mv: a: Permission denied\nend 1\nend 0\n" << 2 << QStringList{"mv: a: Permission denied", "ok"};
@@ -995,9 +1187,12 @@ private slots:
         QFETCH(QString, output);
         QFETCH(int, count);
         QFETCH(QStringList, outcomes);
-        QList<std::optional<QString>> expected;
-        for (const QString &outcome : outcomes)
-            expected << (outcome == QLatin1String("ok") ? std::nullopt : std::optional<QString>(outcome));
+        QList<SettleOutcome> expected;
+        for (const QString &outcome : outcomes) {
+            expected << (outcome == QLatin1String("ok")      ? SettleOutcome::settled()
+                         : outcome == QLatin1String("taken") ? SettleOutcome::nameTaken()
+                                                             : SettleOutcome::failed(outcome));
+        }
         QCOMPARE(settleOutcomes(output, count, QStringLiteral("end")), expected);
     }
 

@@ -1,5 +1,7 @@
 #include "model/transfer/Naming.h"
 
+#include <functional>
+
 QString androidSafeName(const QString &name)
 {
     static const QString refused = QStringLiteral("\"*:<>?\\|");
@@ -11,7 +13,9 @@ QString androidSafeName(const QString &name)
     return result;
 }
 
-QString uniqueName(const QString &name, const QSet<QString> &taken)
+namespace {
+
+QString firstFreeNumbered(const QString &name, const std::function<bool(const QString &)> &isTaken)
 {
     // The extension is the text after the last dot; a leading dot (".profile") or a
     // trailing one ("notes.") does not start one.
@@ -23,9 +27,21 @@ QString uniqueName(const QString &name, const QSet<QString> &taken)
         QString candidate = base + QLatin1Char(' ') + QString::number(n);
         if (!ext.isEmpty())
             candidate += QLatin1Char('.') + ext;
-        if (!taken.contains(candidate))
+        if (!isTaken(candidate))
             return candidate;
     }
+}
+
+} // namespace
+
+QString uniqueName(const QString &name, const QSet<QString> &taken)
+{
+    return firstFreeNumbered(name, [&taken](const QString &candidate) { return taken.contains(candidate); });
+}
+
+QString uniqueName(const QString &name, const TakenNames &taken)
+{
+    return firstFreeNumbered(name, [&taken](const QString &candidate) { return taken.contains(candidate); });
 }
 
 QString normalizedAndroid(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/transfer/TakenNames.h"
+
 #include <QSet>
 #include <QString>
 
@@ -8,6 +10,8 @@ QString androidSafeName(const QString &name);
 
 // The first of "base 2.ext", "base 3.ext", ... not in taken; never the plain name.
 QString uniqueName(const QString &name, const QSet<QString> &taken);
+// The same, with names compared as `taken` compares them ("Clip 2.bin" takes "clip 2.bin").
+QString uniqueName(const QString &name, const TakenNames &taken);
 
 // Drops one trailing "/" and maps the aliases of the internal storage to "/storage/emulated/0".
 QString normalizedAndroid(const QString &path);

@@ -18,6 +18,10 @@ struct TransferSpec
     TransferKind kind = TransferKind::toAndroid;
     QString serial;
     bool deleteSource = false;
+    // The user answered Replace for an item that has the destination's name: only then may
+    // the copy take that item's place. Otherwise a copy whose name was taken meanwhile takes
+    // the first free numbered name.
+    bool replace = false;
 
     bool operator==(const TransferSpec &) const = default;
 };
@@ -59,6 +63,8 @@ public:
     Kind kind = Kind::toAndroid;
     double progress = 0.0;
     State state;
+    // While it runs, the row's progress text; once done, what the user should know about the
+    // outcome ("Saved as “clip 2.bin”"), else empty.
     QString detail;
     bool indeterminate = false;
     // Absent for rows that cannot be retried (backups, drag pulls).
