@@ -4,6 +4,7 @@
 
 #include "bridge/ADB.h"
 #include "bridge/ADBError.h"
+#include "bridge/FileInventory.h"
 #include "model/DragFolder.h"
 #include "model/DragPayload.h"
 #include "model/PhoneDragData.h"
@@ -79,7 +80,17 @@ QCoro::Task<QString> AppModel::pullForDrag(QString remote)
 
     std::optional<QString> failure;
     try {
-        failure = co_await copyAndSettleOnComputer(spec, temporary, token, run, monitorStop);
+        failure = co_await copyToTemporary(spec, temporary, token, run, monitorStop,
+                                           std::make_shared<FileInventory>());
+        if (!failure) {
+            // The drag's folder is new and its own, so nothing else can hold the name.
+            const SettleOutcome settled = co_await settleOnComputer(spec, temporary);
+            if (settled.kind == SettleOutcome::Kind::failed)
+                failure = settled.message;
+            else if (settled.kind == SettleOutcome::Kind::nameTaken)
+                failure = QStringLiteral("Couldn't save “%1”: File exists.")
+                              .arg(lastPathComponent(destinationPath(spec)));
+        }
     } catch (const ADBError &error) {
         failure = error.message();
     } catch (const ProcessStartError &error) {
