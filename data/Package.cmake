@@ -2,6 +2,8 @@
 # install rules put in place. Its library dependencies come from dpkg-shlibdeps; the rest
 # are what the program needs at run time but does not link: adb (every phone operation runs
 # it), the SVG plugins (the icons are SVG) and the icon theme the window's symbols come from.
+# It recommends Android's udev rules (Debian ships them in android-sdk-platform-tools-common):
+# without them a USB phone is listed as "no permissions".
 set(TESSARY_MAINTAINER "Quorvane <tessary@quorvane.com>" CACHE STRING "The package's Maintainer field")
 set(TESSARY_HOMEPAGE "https://quorvane.com/tessary" CACHE STRING "The package's Homepage field")
 
@@ -31,7 +33,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TESSARY_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "adb, libqt6svg6, adwaita-icon-theme")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, android-sdk-platform-tools-common")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

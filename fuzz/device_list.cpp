@@ -1,5 +1,5 @@
-// `adb devices -l`, any text: every device has a serial and a state, neither holds a
-// blank, and the model is one field.
+// `adb devices -l`, any text: every device has a serial and a state, the serial and the model
+// are one field each, and the state is one field or adb's one phrase of two, "no permissions".
 #include "FuzzInput.h"
 
 #include "bridge/DeviceList.h"
@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(devices.size() <= output.count(QLatin1Char('\n')) + 1, "at most one device per line");
     for (const AndroidDevice &device : devices) {
         require(!device.serial.isEmpty() && !device.state.isEmpty(), "serial and state are present");
-        require(!device.serial.contains(blank) && !device.state.contains(blank) && !device.model.contains(blank),
-                "serial, state and model are single fields");
+        require(!device.serial.contains(blank) && !device.model.contains(blank), "serial and model are single fields");
+        require(!device.state.contains(blank) || device.state == QLatin1String("no permissions"),
+                "the state is a single field or \"no permissions\"");
         require(!device.displayName().isEmpty(), "every device has a name to show");
     }
     return 0;

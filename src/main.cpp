@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 #include "platform/Attention.h"
 #include "platform/Platform.h"
+#include "ui/CloseGuard.h"
 #include "ui/Icons.h"
 #include "ui/LaunchArguments.h"
 #include "ui/MainWindow.h"
@@ -124,6 +125,9 @@ int main(int argc, char *argv[])
         });
         tray->show();
     }
+    // Without a tray nothing would show that Tessary still runs once its window is closed.
+    new CloseGuard(&window, &model, tray != nullptr,
+                   [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
 
     window.show();
     if (!apks.isEmpty())

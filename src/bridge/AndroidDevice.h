@@ -8,12 +8,16 @@
 struct AndroidDevice
 {
     QString serial;
-    QString state; // the state word as adb prints it; "device" means authorized and usable
+    QString state; // the state as adb prints it ("device", "no permissions", ...); "device" means authorized and usable
     QString model; // the "model:" field unchanged (underscores kept); empty when absent
 
     // The model with "_" shown as spaces (or the serial when there is no model),
     // followed by " (state)" unless the state is "device".
     QString displayName() const;
+
+    // Attached over the network (Wi-Fi debugging): the serial is an address "host:port", or
+    // the name adb gives a phone it found by mDNS.
+    bool overNetwork() const;
 
     bool operator==(const AndroidDevice &) const = default;
 };

@@ -70,7 +70,7 @@ void pureChecks(CheckLog &log)
     stick.format = QStringLiteral("exFAT");
     const QString ntfsText = backup.readOnlyExplanation();
     log.check(QStringLiteral("NTFS drive is flagged"),
-              ntfsText.contains(QStringLiteral("Backup")) && ntfsText.contains(QStringLiteral("can't write"))
+              ntfsText.contains(QStringLiteral("Backup")) && ntfsText.contains(QStringLiteral("not onto it"))
                   && stick.readOnlyExplanation().contains(QStringLiteral("exFAT")));
 
     log.check(QStringLiteral("capacity text"), backup.capacityText().contains(QStringLiteral("free of")));

@@ -1,6 +1,7 @@
 #include "drives/DriveRules.h"
 
 #include "drives/Drives.h"
+#include "platform/PlatformTexts.h"
 
 #include <QDir>
 #include <QSet>
@@ -31,8 +32,7 @@ QString explanationText(const QString &path, const QList<DriveInfo> &drives,
         return QStringLiteral("This location is read-only.");
     const QString format = Drives::friendlyFormat(mount->fsType);
     if (format == QLatin1String("NTFS")) {
-        return QStringLiteral("This location is on an NTFS volume. macOS can read NTFS but can't write "
-                              "to it, so you can copy files from it, but not onto it.");
+        return platformText(PlatformText::ntfsLocationReadOnly);
     }
     return QStringLiteral("This location (") + format
         + QStringLiteral(") is read-only, so you can copy files from it but not onto it.");

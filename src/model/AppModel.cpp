@@ -113,8 +113,11 @@ QCoro::Task<> AppModel::refreshDevices()
             const bool untriedError = ready && m_androidError && m_androidError != m_retriedAndroidError;
             if (untriedError)
                 m_retriedAndroidError = m_androidError;
-            if (cameBack || untriedError
-                || (m_androidItems.isEmpty() && !m_androidError && !m_androidLoading && ready))
+            // Its volumes too: what was read while the link was down is the internal storage
+            // alone, unmeasured, and a card would stay missing until a rescan.
+            if (cameBack || untriedError)
+                co_await reloadAndroid(true);
+            else if (m_androidItems.isEmpty() && !m_androidError && !m_androidLoading && ready)
                 co_await reloadAndroid(false);
             co_return;
         }

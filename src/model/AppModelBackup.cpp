@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 
 #include "bridge/ADB.h"
+#include "common/Plural.h"
 #include "model/BackupDestination.h"
 #include "model/KeepBothPlace.h"
 #include "model/transfer/DestinationCheck.h"
@@ -107,7 +108,7 @@ QCoro::Task<> AppModel::scanBackup(AndroidDevice device)
         setMessage(QStringLiteral("No photos or videos found in DCIM or Pictures on this phone."),
                    MessageKind::information);
     else if (files.isEmpty())
-        setMessage(QStringLiteral("Everything is already backed up (%1 files checked).").arg(scanned),
+        setMessage(QStringLiteral("Everything is already backed up (%1 checked).").arg(countOf(scanned, QStringLiteral("file"), QStringLiteral("files"))),
                    MessageKind::information);
     else
         setBackupPlan(BackupPlan{files, scanned, destination, device.serial, owner});
@@ -122,7 +123,7 @@ void AppModel::confirmBackup()
     setBackupPlan(std::nullopt);
     TransferJob job;
     job.id = QUuid::createUuid();
-    job.name = QStringLiteral("Photo backup (%1 files)").arg(plan->files.size());
+    job.name = QStringLiteral("Photo backup (%1)").arg(countOf(plan->files.size(), QStringLiteral("file"), QStringLiteral("files")));
     job.kind = TransferJob::Kind::backup;
     job.state = TransferJob::State::running();
     insertJob(job);
@@ -192,7 +193,7 @@ QCoro::Task<> AppModel::runBackup(QUuid id, BackupPlan plan, CancelTokenPtr toke
     if (token->isCancelled()) {
         updateJob(id, [](TransferJob &job) { job.state = TransferJob::State::cancelled(); });
     } else if (failures > 0) {
-        const QString text = QStringLiteral("%1 file(s) failed").arg(failures);
+        const QString text = countOf(failures, QStringLiteral("file"), QStringLiteral("files")) + QStringLiteral(" failed");
         updateJob(id, [&text](TransferJob &job) { job.state = TransferJob::State::failed(text); });
     } else {
         updateJob(id, [](TransferJob &job) {

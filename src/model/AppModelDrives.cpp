@@ -4,6 +4,7 @@
 #include "drives/MountWatcher.h"
 #include "model/StartFolder.h"
 #include "platform/Platform.h"
+#include "platform/PlatformTexts.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
@@ -94,7 +95,7 @@ void AppModel::notifyDrive(const DriveInfo &drive)
 
     QString body;
     if (drive.isReadOnly && drive.format == QLatin1String("NTFS"))
-        body = QStringLiteral("NTFS drive: you can copy files from it, but macOS can't write to it.");
+        body = platformText(PlatformText::ntfsDriveNotification);
     else if (drive.isReadOnly)
         body = drive.format + QStringLiteral(" drive (read-only).");
     else

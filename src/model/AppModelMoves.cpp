@@ -5,6 +5,7 @@
 #include "drives/Drives.h"
 #include "model/SelectionOrder.h"
 #include "model/transfer/TransferPaths.h"
+#include "platform/PlatformTexts.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ void AppModel::requestMove(bool toPhone, const std::optional<QStringList> &paths
     if (toPhone) {
         for (const QString &source : sources) {
             if (Drives::isReadOnly(source)) {
-                setMessage(QStringLiteral(
-                    "Files on a read-only drive (such as NTFS) can't be moved, because the "
-                    "originals can't be removed. Use Copy instead."));
+                setMessage(platformText(PlatformText::readOnlyMoveRefused));
                 return;
             }
         }

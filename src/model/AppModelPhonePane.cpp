@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 QCoro::Task<> AppModel::reloadAndroid(bool refreshStorage)
 {
     QPointer<AppModel> self(this);
@@ -27,7 +29,8 @@ QCoro::Task<> AppModel::reloadAndroid(bool refreshStorage)
     }
     setAndroidLoading(true);
 
-    if (refreshStorage || m_storages.isEmpty()) {
+    const bool readVolumes = refreshStorage || m_storages.isEmpty();
+    if (readVolumes) {
         QList<StorageVolume> volumes = co_await ADB::shared().storageVolumes(device->serial);
         if (superseded())
             co_return;
@@ -43,6 +46,16 @@ QCoro::Task<> AppModel::reloadAndroid(bool refreshStorage)
     }
     if (superseded())
         co_return;
+    // Volumes read while the link was still settling (a phone that just came back) are the
+    // internal storage alone, unmeasured: once the listing went through they are read again.
+    const bool unmeasured = std::all_of(m_storages.cbegin(), m_storages.cend(),
+                                        [](const StorageVolume &volume) { return volume.total <= 0; });
+    if (readVolumes && !failure && unmeasured) {
+        QList<StorageVolume> volumes = co_await ADB::shared().storageVolumes(device->serial);
+        if (superseded())
+            co_return;
+        setStorages(volumes);
+    }
     setAndroidItems(failure ? QList<FileEntry>() : rows);
     setAndroidError(failure);
     setAndroidLoading(false);
@@ -79,7 +92,7 @@ void AppModel::newAndroidFolder(const QString &name)
     const std::optional<AndroidDevice> device = readyDevice();
     if (!device)
         return;
-    if (const std::optional<QString> refusal = typedNameRefusal(name)) {
+    if (const std::optional<QString> refusal = phoneNameRefusal(name)) {
         setMessage(refusal);
         return;
     }
@@ -100,7 +113,7 @@ void AppModel::renameAndroid(const QString &path, const QString &newName)
     const std::optional<AndroidDevice> device = readyDevice();
     if (!device)
         return;
-    if (const std::optional<QString> refusal = typedNameRefusal(newName)) {
+    if (const std::optional<QString> refusal = phoneNameRefusal(newName)) {
         setMessage(refusal);
         return;
     }

@@ -1,6 +1,7 @@
 #include "model/LocalErrorText.h"
 
 #include "common/FailureSentence.h"
+#include "platform/PlatformTexts.h"
 
 #include <QFileInfo>
 
@@ -17,8 +18,7 @@ QString localErrorText(const QString &action, const QString &path, int error)
 
 QString fullDiskAccessExplanation()
 {
-    return QStringLiteral("macOS is blocking Tessary from reading this folder. Give Tessary "
-                          "\u201CFull Disk Access\u201D and reopen the app.");
+    return platformText(PlatformText::folderNotReadable);
 }
 
 bool isPermissionError(int error)

@@ -9,3 +9,7 @@
 // starts with "/", replaces the folder altogether), and "." and ".." name the folder itself
 // and its parent. The sentence that refuses such a name; nothing for a name that can be used.
 std::optional<QString> typedNameRefusal(const QString &name);
+
+// The same for a name on the phone, whose storage also refuses each of " * : < > ? \ | (a
+// copy's name has them replaced; a typed name is refused, saying which it holds).
+std::optional<QString> phoneNameRefusal(const QString &name);

@@ -2,7 +2,7 @@
 
 #include "platform/Launcher.h"
 
-// Opens through Qt's desktop services (xdg-open or the portal on Linux, the workspace on macOS).
+// Opens through Qt's desktop services (xdg-open or the desktop portal).
 class DesktopLauncher : public Launcher
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "drives/Drives.h"
 #include "model/AppModel.h"
+#include "platform/PlatformTexts.h"
 #include "ui/Colors.h"
 #include "ui/IconLabel.h"
 #include "ui/Icons.h"
@@ -46,7 +47,7 @@ DriveBar::DriveBar(AppModel *model, QWidget *parent)
 QString DriveBar::readOnlyWarning(const QString &format)
 {
     if (format == QLatin1String("NTFS"))
-        return QStringLiteral("NTFS is read-only on a Mac: you can copy from this drive, not onto it.");
+        return platformText(PlatformText::ntfsDriveWarning);
     return QStringLiteral("This drive is read-only: you can copy from it, not onto it.");
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/AppModel.h"
 #include "platform/Platform.h"
+#include "platform/PlatformTexts.h"
 #include "ui/Colors.h"
 #include "ui/IconLabel.h"
 #include "ui/Icons.h"
@@ -69,7 +70,7 @@ void DriveCards::rebuild()
         texts->addWidget(details);
         row->addLayout(texts);
         row->addStretch(1);
-        auto *reveal = new QPushButton(QStringLiteral("Show in Finder"), card);
+        auto *reveal = new QPushButton(platformText(PlatformText::showInFileBrowser), card);
         const QString path = drive.path();
         connect(reveal, &QPushButton::clicked, this, [path] { Platform::instance().fileBrowser().reveal({path}); });
         auto *eject = new QPushButton(QStringLiteral("Eject"), card);

@@ -7,7 +7,7 @@ class QPushButton;
 class QVBoxLayout;
 
 // The external drives inside the setup guide, so a connected drive shows before any phone:
-// a card per drive with its format, capacity, "Show in Finder" and "Eject". Takes no space
+// a card per drive with its format, capacity, "Show in Folder" and "Eject". Takes no space
 // without drives.
 class DriveCards : public QWidget
 {

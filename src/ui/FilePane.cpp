@@ -1,6 +1,8 @@
 #include "ui/FilePane.h"
 
+#include "common/ShownName.h"
 #include "model/SelectionOrder.h"
+#include "platform/PlatformTexts.h"
 #include "ui/ColumnFit.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FileSortProxy.h"
@@ -17,6 +19,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -68,7 +71,7 @@ FilePane::FilePane(Side side, FilePaneActions actions, QWidget *parent)
     connect(newFolder, &QToolButton::clicked, this, &FilePane::openNewFolderDialog);
     titleRow->addWidget(newFolder);
     if (m_actions.onReveal) {
-        m_reveal = iconButton(QStringLiteral("magnifyingglass"), QStringLiteral("Show in Finder"));
+        m_reveal = iconButton(QStringLiteral("magnifyingglass"), platformText(PlatformText::showInFileBrowser));
         connect(m_reveal, &QToolButton::clicked, this, [this] { m_actions.onReveal(); });
         titleRow->addWidget(m_reveal);
     }
@@ -125,6 +128,7 @@ FilePane::FilePane(Side side, FilePaneActions actions, QWidget *parent)
         refreshOverlay();
         fitColumnWidths();
     });
+    m_filter->installEventFilter(this);
     layout->addWidget(m_filter);
 
     // Table.
@@ -226,7 +230,7 @@ void FilePane::setPathText(const QString &path)
     if (path == m_pathText)
         return;
     m_pathText = path;
-    m_path->setFullText(path);
+    m_path->setFullText(shownName(path));
     m_filter->clear();
 }
 
@@ -241,7 +245,7 @@ void FilePane::showRows()
     {
         QScopedValueRollback guard(m_syncing, true);
         // A folder that cannot be read shows its reason alone, not what it held before.
-        m_model->setItems(m_error ? QList<FileEntry>() : m_items);
+        m_model->setItems(m_error || m_guide ? QList<FileEntry>() : m_items);
     }
     applySelectionToView();
     refreshOverlay();
@@ -267,6 +271,18 @@ void FilePane::setErrorText(const std::optional<QString> &error)
 {
     const bool rowsChange = error.has_value() != m_error.has_value();
     m_error = error;
+    if (rowsChange)
+        showRows();
+    else
+        refreshOverlay();
+}
+
+void FilePane::setGuide(const std::optional<PaneGuide> &guide)
+{
+    if (guide == m_guide)
+        return;
+    const bool rowsChange = guide.has_value() != m_guide.has_value();
+    m_guide = guide;
     if (rowsChange)
         showRows();
     else
@@ -365,7 +381,7 @@ void FilePane::viewSelectionChanged()
 
 void FilePane::refreshFooter()
 {
-    if (m_error)
+    if (m_error || m_guide)
         m_footer->clear();
     else
         m_footer->setText(Texts::footer(m_proxy->rowCount(), m_model->rowCount(), m_selection.size()));
@@ -373,7 +389,13 @@ void FilePane::refreshFooter()
 
 void FilePane::refreshOverlay()
 {
-    if (m_error) {
+    m_overlay->setSteps(m_guide ? m_guide->steps : QStringList());
+    if (m_guide) {
+        m_overlay->setContent(QStringLiteral("exclamationmark.triangle"), m_guide->title, m_guide->text);
+        m_overlay->setAction(QString());
+        m_overlay->setDescriptionSelectable(true);
+        m_overlay->show();
+    } else if (m_error) {
         m_overlay->setContent(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Can't open folder"), *m_error);
         m_overlay->setAction(m_actions.onErrorAction ? m_actions.errorActionTitle : QString());
         m_overlay->setDescriptionSelectable(true);
@@ -399,6 +421,14 @@ void FilePane::placeOverlay()
 
 bool FilePane::eventFilter(QObject *watched, QEvent *event)
 {
+    // Escape in a filter that holds text clears it, before anything else would take the key.
+    if (watched == m_filter && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_filter->text().isEmpty()) {
+        if (event->type() == QEvent::KeyPress)
+            m_filter->clear();
+        event->accept();
+        return true;
+    }
     if (watched == m_table->viewport() && event->type() == QEvent::Resize) {
         placeOverlay();
         fitColumnWidths();
@@ -462,10 +492,10 @@ void FilePane::openNewFolderDialog()
 void FilePane::openRenameDialog(const FileEntry &entry)
 {
     auto *dialog = new NameDialog(QStringLiteral("Rename"), QStringLiteral("New name"),
-                                  QStringLiteral("Rename"), entry.name, this);
+                                  QStringLiteral("Rename"), shownName(entry.name), this);
     dialog->setObjectName(QStringLiteral("renameDialog"));
     connect(dialog, &QDialog::accepted, this, [this, dialog, entry] {
-        const QString name = dialog->trimmedText();
+        const QString name = nameFromShown(dialog->trimmedText(), entry.name);
         if (!name.isEmpty() && m_actions.onRename)
             m_actions.onRename(entry, name);
     });
@@ -479,7 +509,8 @@ void FilePane::confirmDelete(const QStringList &paths)
     box->setObjectName(QStringLiteral("deleteConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(Texts::deleteTitle(phone, paths.size()));
+    // The question is the box's text, shown whole; a window manager cuts a long window title.
+    box->setWindowTitle(phone ? QStringLiteral("Delete") : QStringLiteral("Move to Trash"));
     box->setText(Texts::deleteTitle(phone, paths.size()));
     QPushButton *destroy = box->addButton(phone ? QStringLiteral("Delete") : QStringLiteral("Move to Trash"),
                                           QMessageBox::DestructiveRole);
@@ -514,17 +545,17 @@ QMenu *FilePane::buildContextMenu(const QStringList &paths)
         menu->addAction(QStringLiteral("Open"), this, [this, path] { m_actions.onOpen(path); });
     }
     if (m_actions.onCopyToOther)
-        menu->addAction(phone ? QStringLiteral("Copy to Mac") : QStringLiteral("Copy to Phone"), this,
+        menu->addAction(phone ? platformText(PlatformText::copyToComputer) : QStringLiteral("Copy to Phone"), this,
                         [this, paths] { m_actions.onCopyToOther(paths); });
     if (m_actions.onMoveToOther)
-        menu->addAction(phone ? QStringLiteral("Move to Mac…") : QStringLiteral("Move to Phone…"), this,
+        menu->addAction(phone ? platformText(PlatformText::moveToComputer) : QStringLiteral("Move to Phone…"), this,
                         [this, paths] { m_actions.onMoveToOther(paths); });
     if (paths.size() == 1 && m_actions.onQuickLookItem) {
         const QString path = paths.first();
-        menu->addAction(QStringLiteral("Quick Look"), this, [this, path] { m_actions.onQuickLookItem(path); });
+        menu->addAction(platformText(PlatformText::preview), this, [this, path] { m_actions.onQuickLookItem(path); });
     }
     if (!phone && m_actions.onRevealItems)
-        menu->addAction(QStringLiteral("Show in Finder"), this, [this, paths] { m_actions.onRevealItems(paths); });
+        menu->addAction(platformText(PlatformText::showInFileBrowser), this, [this, paths] { m_actions.onRevealItems(paths); });
     menu->addSeparator();
     if (paths.size() == 1 && m_actions.onRename) {
         if (const std::optional<FileEntry> entry = entryForPath(paths.first()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/FileEntry.h"
+#include "ui/PaneGuide.h"
 
 #include <QSet>
 #include <QStringList>
@@ -43,9 +44,9 @@ struct FilePaneActions
     std::function<void(const QString &)> onNewFolder;
     std::function<void(const FileEntry &, const QString &)> onRename;
     std::function<void(const QStringList &)> onDelete;
-    // The title row's "Show in Finder": the current folder in the file browser.
+    // The title row's "show in the file browser" button: the current folder there.
     std::function<void()> onReveal;
-    // The context menu's "Show in Finder": those items selected in the file browser.
+    // The context menu's "show in the file browser": those items selected there.
     std::function<void(const QStringList &)> onRevealItems;
     QString errorActionTitle;
     std::function<void()> onErrorAction;
@@ -78,6 +79,8 @@ public:
     void setSelection(const QSet<QString> &paths);
     void setLoading(bool loading);
     void setErrorText(const std::optional<QString> &error);
+    // Shown in place of the rows (and before an error) while present.
+    void setGuide(const std::optional<PaneGuide> &guide);
     void setCanGoUp(bool canGoUp);
     void setQuickLinks(const QList<QuickLink> &links);
     void setHeaderAccessory(QWidget *accessory);
@@ -91,7 +94,8 @@ public:
     QStringList shownSizes() const;
     FileTableView *table() const { return m_table; }
     QLineEdit *filterField() const { return m_filter; }
-    // The overlay's title when one is shown ("Can't open folder", "Empty folder", "No matches").
+    // The overlay's title when one is shown ("Can't open folder", "Empty folder", "No matches",
+    // a guide's title).
     std::optional<QString> overlayTitle() const;
     UnavailablePanel *overlay() const { return m_overlay; }
     QToolButton *revealButton() const { return m_reveal; }
@@ -137,6 +141,7 @@ private:
     QString m_pathText;
     bool m_loading = false;
     std::optional<QString> m_error;
+    std::optional<PaneGuide> m_guide;
     bool m_syncing = false;
 
     QLabel *m_titleIcon;

@@ -1,6 +1,7 @@
 #include "ui/FileTableModel.h"
 
 #include "common/ByteCount.h"
+#include "common/ShownName.h"
 #include "ui/Icons.h"
 #include "ui/RowEdits.h"
 
@@ -63,7 +64,7 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         switch (index.column()) {
         case NameColumn:
-            return e.name;
+            return shownName(e.name);
         case SizeColumn:
             return e.isDirectory ? QStringLiteral("--") : formatByteCount(e.size);
         case ModifiedColumn:
@@ -72,7 +73,7 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
         break;
     case Qt::ToolTipRole:
         if (index.column() == NameColumn)
-            return e.name;
+            return shownName(e.name);
         break;
     case Qt::DecorationRole:
         if (index.column() == NameColumn)

@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 #include "model/transfer/TransferListModel.h"
 #include "platform/Platform.h"
+#include "platform/PlatformTexts.h"
 #include "ui/AdbMissingView.h"
 #include "ui/DriveBar.h"
 #include "ui/FilePane.h"
@@ -188,7 +189,7 @@ QWidget *MainWindow::buildBrowser()
     mac.onDelete = [this](const QStringList &paths) { m_model->trashMac(paths); };
     mac.onReveal = [this] { Platform::instance().launcher().open(QUrl::fromLocalFile(m_model->macPath())); };
     mac.onRevealItems = [](const QStringList &paths) { Platform::instance().fileBrowser().reveal(paths); };
-    mac.errorActionTitle = QStringLiteral("Open Full Disk Access Settings");
+    mac.errorActionTitle = platformText(PlatformText::folderAccessButton);
     mac.onErrorAction = [this] { m_model->openFullDiskAccessSettings(); };
     mac.onCopyToOther = [this](const QStringList &paths) {
         m_model->enqueue(paths, TransferJob::Kind::toAndroid, m_model->androidPath(), false);
@@ -199,7 +200,7 @@ QWidget *MainWindow::buildBrowser()
     mac.onDropOnRow = [this](const QMimeData *data, const FileEntry &entry) { m_model->handleRowDrop(data, entry, DragSide::mac); };
     mac.onDropOnPane = [this](const QMimeData *data) { return m_model->handleDrop(data, DragSide::mac); };
     m_macPane = new FilePane(FilePane::Side::mac, std::move(mac), browser);
-    m_macPane->setTitle(QStringLiteral("This Mac"));
+    m_macPane->setTitle(platformText(PlatformText::computerPaneTitle));
     m_macPane->setIcon(QStringLiteral("laptopcomputer"));
     m_macPane->setQuickLinks(QuickLinks::computerForCurrentUser());
     m_macPane->setHeaderAccessory(new DriveBar(m_model, m_macPane));
@@ -247,13 +248,13 @@ QWidget *MainWindow::buildButtonColumn()
     struct Spec
     {
         const char *icon;
-        const char *help;
+        PlatformText help;
     };
     const Spec specs[] = {
-        {"arrow.right.circle.fill", "Copy selected Mac files to the phone"},
-        {"arrow.right.to.line.circle", "Move selected Mac files to the phone (originals go to the Trash)"},
-        {"arrow.left.to.line.circle", "Move selected phone files to this Mac (originals are deleted from the phone)"},
-        {"arrow.left.circle.fill", "Copy selected phone files to this Mac folder"},
+        {"arrow.right.circle.fill", PlatformText::copyToPhoneHelp},
+        {"arrow.right.to.line.circle", PlatformText::moveToPhoneHelp},
+        {"arrow.left.to.line.circle", PlatformText::moveToComputerHelp},
+        {"arrow.left.circle.fill", PlatformText::copyToComputerHelp},
     };
     for (int i = 0; i < 4; ++i) {
         if (i == 2) {
@@ -265,8 +266,8 @@ QWidget *MainWindow::buildButtonColumn()
         button->setAutoRaise(true);
         button->setIcon(Icons::icon(QString::fromLatin1(specs[i].icon)));
         button->setIconSize(QSize(26, 26));
-        button->setToolTip(QString::fromUtf8(specs[i].help));
-        button->setAccessibleName(QString::fromUtf8(specs[i].help));
+        button->setToolTip(platformText(specs[i].help));
+        button->setAccessibleName(platformText(specs[i].help));
         layout->addWidget(button, 0, Qt::AlignHCenter);
         m_transferButtons << button;
     }
@@ -315,13 +316,13 @@ void MainWindow::buildToolbar()
     m_install = action(QStringLiteral("square.and.arrow.down.on.square"),
                        QStringLiteral("Install an APK on the phone (you can also drop .apk files on the phone pane)"));
     m_screenshot = action(QStringLiteral("camera.viewfinder"),
-                          QStringLiteral("Take a screenshot of the phone screen and save it in the current Mac folder"));
+                          platformText(PlatformText::screenshotHelp));
     m_info = action(QStringLiteral("info.circle"), QStringLiteral("Phone info: battery, storage, Android version"));
     m_hidden = action(QStringLiteral("eye"), QStringLiteral("Show hidden files"));
     m_hidden->setCheckable(true);
     m_hidden->setChecked(m_model->showHidden());
     m_wireless = action(QStringLiteral("wifi"), QStringLiteral("Connect over Wi-Fi"));
-    m_rescan = action(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Rescan devices and refresh both panes (⌘R)"));
+    m_rescan = action(QStringLiteral("arrow.triangle.2.circlepath"), platformText(PlatformText::rescanHelp));
     m_rescan->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
     m_rescan->setShortcutContext(Qt::WindowShortcut);
 
@@ -418,8 +419,8 @@ void MainWindow::refreshPhonePane()
     m_phonePane->setItems(m_model->androidItems());
     m_phonePane->setSelection(m_model->androidSelection());
     m_phonePane->setLoading(m_model->androidLoading());
-    m_phonePane->setErrorText(Texts::phonePaneError(device ? std::optional(device->state) : std::nullopt,
-                                                    m_model->androidError()));
+    m_phonePane->setErrorText(Texts::phonePaneError(device, m_model->androidError()));
+    m_phonePane->setGuide(Texts::phonePaneGuide(device));
     m_phonePane->setCanGoUp(!m_model->isAtStorageRoot());
     m_phonePane->setQuickLinks(QuickLinks::phone(m_model->activeStorage()));
 }

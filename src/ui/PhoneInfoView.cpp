@@ -58,7 +58,7 @@ void PhoneInfoView::rebuild()
     // What was read from another phone is not this one's.
     if (info && (!device || info->serial != device->serial))
         info.reset();
-    if (const auto problem = Texts::phoneInfoProblem(device ? std::optional(device->state) : std::nullopt, info)) {
+    if (const auto problem = Texts::phoneInfoProblem(device, info)) {
         showNotice(QStringLiteral("exclamationmark.triangle"), *problem);
         fit();
         return;

@@ -1,5 +1,7 @@
 #include "ui/QuickLinks.h"
 
+#include "platform/PlatformTexts.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -11,7 +13,7 @@ QList<QuickLink> computer(const QString &home, const QString &mediaRoot, const Q
                           const QString &movies, const QString &music)
 {
     return {
-        {QStringLiteral("Macintosh HD"), QStringLiteral("internaldrive"), QStringLiteral("/")},
+        {platformText(PlatformText::rootVolume), QStringLiteral("internaldrive"), QStringLiteral("/")},
         {QStringLiteral("External drives"), QStringLiteral("externaldrive"), mediaRoot},
         {QStringLiteral("Home"), QStringLiteral("house"), home},
         {QStringLiteral("Desktop"), QStringLiteral("menubar.dock.rectangle"), desktop},

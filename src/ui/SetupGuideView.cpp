@@ -1,9 +1,10 @@
 #include "ui/SetupGuideView.h"
 
+#include "platform/PlatformTexts.h"
 #include "ui/DriveCards.h"
 #include "ui/Icons.h"
+#include "ui/StepList.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -50,25 +51,13 @@ SetupGuideView::SetupGuideView(AppModel *model, QWidget *parent)
     const QStringList steps = {
         QStringLiteral("On the phone: Settings → About phone → tap “Build number” 7 times."),
         QStringLiteral("Settings → System → Developer options → turn on “USB debugging”."),
-        QStringLiteral("Plug the phone into the Mac with a USB cable."),
+        platformText(PlatformText::plugInStep),
         QStringLiteral("Unlock the phone and tap “Allow” on the USB debugging prompt."),
     };
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
-    for (int i = 0; i < steps.size(); ++i) {
-        auto *badge = new QLabel(QString::number(i + 1), this);
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setFixedSize(22, 22);
-        badge->setStyleSheet(QStringLiteral("background: palette(highlight); color: palette(highlighted-text); border-radius: 11px; font-weight: bold;"));
-        grid->addWidget(badge, i, 0, Qt::AlignTop);
-        auto *text = new QLabel(steps.at(i), this);
-        text->setWordWrap(true);
-        text->setObjectName(QStringLiteral("setupStep"));
-        grid->addWidget(text, i, 1);
-    }
+    auto *stepList = new StepList(this);
+    stepList->setSteps(steps);
     column->addSpacing(6);
-    column->addLayout(grid);
+    column->addWidget(stepList);
     column->addSpacing(6);
 
     auto *buttons = new QHBoxLayout;

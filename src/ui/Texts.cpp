@@ -1,8 +1,11 @@
 #include "ui/Texts.h"
 
 #include "common/ByteCount.h"
+#include "common/Plural.h"
+#include "common/ShownName.h"
 #include "bridge/PhoneInfo.h"
 #include "model/transfer/BackupPlan.h"
+#include "platform/PlatformTexts.h"
 
 #include <QTextDocument>
 
@@ -13,21 +16,23 @@ namespace Texts {
 
 QString conflictMessage(const QStringList &names, bool toPhone)
 {
-    QString listed = names.mid(0, 4).join(QStringLiteral(", "));
+    QStringList shown;
+    for (const QString &name : names.mid(0, 4))
+        shown << shownName(name);
+    QString listed = shown.join(QStringLiteral(", "));
     if (names.size() > 4)
         listed += QStringLiteral(" and %1 more").arg(names.size() - 4);
     return listed + QStringLiteral(" already ")
         + (names.size() == 1 ? QStringLiteral("exists") : QStringLiteral("exist"))
         + QLatin1Char(' ')
-        + (toPhone ? QStringLiteral("on your phone") : QStringLiteral("in this Mac folder"))
+        + (toPhone ? QStringLiteral("on your phone") : platformText(PlatformText::inComputerFolder))
         + QStringLiteral(". What should happen?");
 }
 
 QString moveMessage(qsizetype count, bool toPhone)
 {
-    return QString::number(count)
-        + (toPhone ? QStringLiteral(" item(s) will be copied to your phone, then the originals on this Mac go to the Trash.")
-                   : QStringLiteral(" item(s) will be copied to this Mac, then the originals are deleted from your phone."));
+    return platformText(toPhone ? PlatformText::moveToPhoneMessage : PlatformText::moveToComputerMessage)
+        .arg(countOf(count, QStringLiteral("item"), QStringLiteral("items")));
 }
 
 QString backupMessage(const BackupPlan &plan)
@@ -35,7 +40,8 @@ QString backupMessage(const BackupPlan &plan)
     qint64 bytes = 0;
     for (const BackupFile &file : plan.files)
         bytes += file.size;
-    return QString::number(plan.files.size()) + QStringLiteral(" new photo/video file(s) (")
+    return countOf(plan.files.size(), QStringLiteral("new photo/video file"), QStringLiteral("new photo/video files"))
+        + QStringLiteral(" (")
         + formatByteCount(bytes) + QStringLiteral(") will be copied to:\n") + plan.destination
         + QStringLiteral("\n\nFiles already backed up are skipped.");
 }
@@ -45,27 +51,58 @@ QString footer(qsizetype shown, qsizetype total, qsizetype selected)
     if (selected > 0)
         return QStringLiteral("%1 of %2 selected").arg(selected).arg(total);
     if (shown == total)
-        return QStringLiteral("%1 items").arg(total);
-    return QStringLiteral("%1 of %2 items match").arg(shown).arg(total);
+        return countOf(total, QStringLiteral("item"), QStringLiteral("items"));
+    return QStringLiteral("%1 of ").arg(shown) + countOf(total, QStringLiteral("item"), QStringLiteral("items"))
+        + (shown == 1 ? QStringLiteral(" matches") : QStringLiteral(" match"));
 }
 
-std::optional<QString> phonePaneError(const std::optional<QString> &state,
+std::optional<PaneGuide> phonePaneGuide(const std::optional<AndroidDevice> &device)
+{
+    if (!device || device->state != QLatin1String("no permissions") || device->overNetwork())
+        return std::nullopt;
+    QStringList steps{platformText(PlatformText::usbPermissionRulesStep),
+                      platformText(PlatformText::usbPermissionGroupStep)};
+    // Where adb never lists such a phone, the table has no steps for it.
+    steps.removeAll(QString());
+    if (steps.isEmpty())
+        return std::nullopt;
+    return PaneGuide{platformText(PlatformText::usbPermissionTitle), platformText(PlatformText::usbPermissionText),
+                     steps};
+}
+
+std::optional<QString> phonePaneError(const std::optional<AndroidDevice> &device,
                                       const std::optional<QString> &listingError)
 {
-    if (state && *state == QLatin1String("unauthorized"))
+    if (!device || device->state == QLatin1String("device"))
+        return listingError;
+    const bool network = device->overNetwork();
+    if (device->state == QLatin1String("unauthorized")) {
+        if (network)
+            return QStringLiteral("Unlock your phone and tap “Allow” on the debugging prompt (tick “Always allow”). "
+                                  "If none appears, pair the phone again: Developer options → Wireless debugging → "
+                                  "Pair device with pairing code.");
         return QStringLiteral("Unlock your phone and tap “Allow” on the USB debugging prompt (tick “Always allow”).");
-    if (state && *state != QLatin1String("device"))
-        return QStringLiteral("Device is ") + *state
-            + QStringLiteral(". Re-plug the cable or restart USB debugging.");
-    return listingError;
+    }
+    if (network)
+        return QStringLiteral("Device is ") + device->state
+            + QStringLiteral(". Check that the phone is on the same Wi-Fi network as this computer and that "
+                             "Wireless debugging is still on, then connect again.");
+    if (const std::optional<PaneGuide> guide = phonePaneGuide(device)) {
+        QString text = guide->text;
+        for (qsizetype i = 0; i < guide->steps.size(); ++i)
+            text += QStringLiteral("\n%1. ").arg(i + 1) + guide->steps.at(i);
+        return text;
+    }
+    return QStringLiteral("Device is ") + device->state
+        + QStringLiteral(". Re-plug the cable or restart USB debugging.");
 }
 
-std::optional<QString> phoneInfoProblem(const std::optional<QString> &state, const std::optional<PhoneInfo> &info)
+std::optional<QString> phoneInfoProblem(const std::optional<AndroidDevice> &device, const std::optional<PhoneInfo> &info)
 {
-    if (!state)
+    if (!device)
         return QStringLiteral("No phone is selected.");
-    if (*state != QLatin1String("device"))
-        return phonePaneError(state, std::nullopt);
+    if (device->state != QLatin1String("device"))
+        return phonePaneError(device, std::nullopt);
     // A phone that could not be asked reports nothing at all.
     if (info && info->manufacturer.isEmpty() && info->model.isEmpty() && info->androidVersion.isEmpty()
         && !info->batteryLevel)
@@ -75,9 +112,10 @@ std::optional<QString> phoneInfoProblem(const std::optional<QString> &state, con
 
 QString deleteTitle(bool phoneSide, qsizetype count)
 {
+    const QString items = countOf(count, QStringLiteral("item"), QStringLiteral("items"));
     if (phoneSide)
-        return QStringLiteral("Delete %1 item(s) from your phone? This cannot be undone.").arg(count);
-    return QStringLiteral("Move %1 item(s) to the Trash?").arg(count);
+        return QStringLiteral("Delete ") + items + QStringLiteral(" from your phone? This cannot be undone.");
+    return QStringLiteral("Move ") + items + QStringLiteral(" to the Trash?");
 }
 
 QString percent(double progress)

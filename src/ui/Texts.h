@@ -1,5 +1,8 @@
 #pragma once
 
+#include "bridge/AndroidDevice.h"
+#include "ui/PaneGuide.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -10,7 +13,7 @@ struct PhoneInfo;
 // The window's composed texts: pure functions of what the model publishes.
 namespace Texts {
 
-// "a, b, c already exist in this Mac folder. What should happen?" — at most four names are
+// "a, b, c already exist on your phone. What should happen?" — at most four names are
 // listed, the rest counted as " and N more".
 QString conflictMessage(const QStringList &names, bool toPhone);
 
@@ -21,16 +24,21 @@ QString backupMessage(const BackupPlan &plan);
 // The line under a pane's table.
 QString footer(qsizetype shown, qsizetype total, qsizetype selected);
 
-// What the phone pane shows instead of its rows, for a selected device in this state (empty
-// state: no device selected); falls back to the listing error.
-std::optional<QString> phonePaneError(const std::optional<QString> &state,
+// What the phone pane shows instead of its rows for the selected device (absent: none is
+// selected); falls back to the listing error. A phone attached over the network is told
+// about Wi-Fi debugging, never about a cable.
+std::optional<QString> phonePaneError(const std::optional<AndroidDevice> &device,
                                       const std::optional<QString> &listingError);
 
-// Why the phone information popover has nothing to show, when it cannot have: the selected
-// phone's state (absent: none selected) and what the phone answered (absent: not yet).
-std::optional<QString> phoneInfoProblem(const std::optional<QString> &state, const std::optional<PhoneInfo> &info);
+// The steps that let the user's account open a USB phone adb lists as "no permissions";
+// nothing for any other device.
+std::optional<PaneGuide> phonePaneGuide(const std::optional<AndroidDevice> &device);
 
-// The delete confirmation's title, "Move 2 item(s) to the Trash?" or the phone's warning.
+// Why the phone information popover has nothing to show, when it cannot have: the selected
+// phone (absent: none selected) and what the phone answered (absent: not yet).
+std::optional<QString> phoneInfoProblem(const std::optional<AndroidDevice> &device, const std::optional<PhoneInfo> &info);
+
+// The delete confirmation's question, "Move 2 items to the Trash?" or the phone's warning.
 QString deleteTitle(bool phoneSide, qsizetype count);
 
 // "42%" beside a running transfer's bar; progress is clamped to 0…1.

@@ -1,5 +1,6 @@
 #include "ui/TransferRowDelegate.h"
 
+#include "common/ShownName.h"
 #include "ui/Colors.h"
 #include "ui/Icons.h"
 #include "ui/Texts.h"
@@ -139,7 +140,7 @@ void TransferRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
 
     p->setPen(pal.color(QPalette::Text));
     p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
-                p->fontMetrics().elidedText(job.name, Qt::ElideMiddle, nameRect.width()));
+                p->fontMetrics().elidedText(shownName(job.name), Qt::ElideMiddle, nameRect.width()));
 
     switch (job.state.value()) {
     case Case::queued:

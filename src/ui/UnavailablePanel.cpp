@@ -1,6 +1,7 @@
 #include "ui/UnavailablePanel.h"
 
 #include "ui/Icons.h"
+#include "ui/StepList.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -8,7 +9,7 @@
 
 UnavailablePanel::UnavailablePanel(QWidget *parent)
     : QWidget(parent), m_icon(new QLabel(this)), m_title(new QLabel(this)),
-      m_description(new QLabel(this)), m_button(new QPushButton(this))
+      m_description(new QLabel(this)), m_steps(new StepList(this)), m_button(new QPushButton(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(1);
@@ -28,6 +29,10 @@ UnavailablePanel::UnavailablePanel(QWidget *parent)
     layout->addWidget(m_icon);
     layout->addWidget(m_title);
     layout->addWidget(m_description);
+    m_steps->hide();
+    // The steps keep a readable width, centred under the description.
+    m_steps->setMaximumWidth(460);
+    layout->addWidget(m_steps, 0, Qt::AlignHCenter);
     layout->addWidget(m_button, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     m_button->hide();
@@ -51,6 +56,17 @@ void UnavailablePanel::setAction(const QString &title)
 void UnavailablePanel::setDescriptionSelectable(bool selectable)
 {
     m_description->setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+}
+
+void UnavailablePanel::setSteps(const QStringList &steps)
+{
+    m_steps->setSteps(steps);
+    m_steps->setVisible(!steps.isEmpty());
+}
+
+QStringList UnavailablePanel::steps() const
+{
+    return m_steps->steps();
 }
 
 QString UnavailablePanel::title() const

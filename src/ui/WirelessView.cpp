@@ -1,5 +1,7 @@
 #include "ui/WirelessView.h"
 
+#include "platform/PlatformTexts.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +22,7 @@ WirelessView::WirelessView(QWidget *parent)
     headline.setBold(true);
     title->setFont(headline);
     layout->addWidget(title);
-    auto *hint = new QLabel(QStringLiteral("Phone and Mac must be on the same Wi-Fi. Android 11+: Developer options → Wireless debugging."), this);
+    auto *hint = new QLabel(platformText(PlatformText::sameNetworkHint), this);
     hint->setWordWrap(true);
     hint->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(hint);

@@ -93,6 +93,36 @@ void TextRulesTest::deviceList_data()
     QTest::newRow("wifi")
         << "10.0.0.5:5555 device product:prod2 model:Phone_Two device:dev2 transport_id:4\n"
         << QList<AndroidDevice>{{"10.0.0.5:5555", "device", "Phone_Two"}};
+    // Each state as adb 34 prints it in its long listing ("%-22s %s", then the fields).
+    const struct
+    {
+        const char *line;
+        const char *state;
+    } states[] = {
+        {"0123456789ABCDEF       no permissions (missing udev rules? user is in the plugdev group); see "
+         "[http://developer.android.com/tools/device.html] usb:1-1 transport_id:1",
+         "no permissions"},
+        {"0123456789ABCDEF       no permissions (user alice is not in the plugdev group); see "
+         "[http://developer.android.com/tools/device.html] usb:3-2 transport_id:7",
+         "no permissions"},
+        {"0123456789ABCDEF       no permissions; see [http://developer.android.com/tools/device.html] usb:1-1",
+         "no permissions"},
+        {"0123456789ABCDEF       unauthorized usb:1-1 transport_id:2", "unauthorized"},
+        {"0123456789ABCDEF       offline usb:1-1 transport_id:3", "offline"},
+        {"0123456789ABCDEF       recovery usb:1-1 product:prod model:Phone_One device:dev transport_id:4", "recovery"},
+        {"0123456789ABCDEF       sideload usb:1-1 product:prod model:Phone_One device:dev transport_id:5", "sideload"},
+        {"0123456789ABCDEF       bootloader usb:1-1 transport_id:6", "bootloader"},
+        {"0123456789ABCDEF       host usb:1-1 transport_id:7", "host"},
+        {"192.168.1.5:37001      authorizing transport_id:8", "authorizing"},
+        {"192.168.1.5:37001      connecting transport_id:9", "connecting"},
+    };
+    for (const auto &state : states) {
+        const QString line = QString::fromUtf8(state.line);
+        const QString model = line.contains("model:Phone_One") ? "Phone_One" : "";
+        QTest::addRow("%s: %s", state.state, qPrintable(line.section(' ', -1)))
+            << "List of devices attached\n" + line + "\n\n"
+            << QList<AndroidDevice>{{line.section(' ', 0, 0), QString::fromUtf8(state.state), model}};
+    }
     QTest::newRow("server notices, lone serial, blanks, order kept")
         << "* daemon not running; starting now at tcp:5037\n* daemon started successfully\n"
            "List of devices attached\nLONESERIAL\n   \t \nB offline\nA device model:M\n\n"
@@ -114,6 +144,28 @@ void TextRulesTest::displayName_data()
     QTest::newRow("no model") << AndroidDevice{"S1", "device", ""} << "S1";
     QTest::newRow("unauthorized") << AndroidDevice{"S1", "unauthorized", ""} << "S1 (unauthorized)";
     QTest::newRow("offline with model") << AndroidDevice{"S1", "offline", "Phone_Two"} << "Phone Two (offline)";
+    QTest::newRow("no permissions") << AndroidDevice{"S1", "no permissions", ""} << "S1 (no permissions)";
+}
+
+void TextRulesTest::overNetwork_data()
+{
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<bool>("network");
+    QTest::newRow("usb") << "0123456789ABCDEF" << false;
+    QTest::newRow("emulator") << "emulator-5554" << false;
+    QTest::newRow("address") << "192.168.1.5:5555" << true;
+    QTest::newRow("loopback") << "127.0.0.1:6037" << true;
+    QTest::newRow("IPv6 address") << "[fe80::1c2d:3e4f]:41235" << true;
+    QTest::newRow("host name") << "phone.local:5555" << true;
+    QTest::newRow("mDNS, paired") << "adb-0123456789ABCDEF-AbCdEf._adb-tls-connect._tcp" << true;
+    QTest::newRow("colon without a port") << "odd:serial" << false;
+}
+
+void TextRulesTest::overNetwork()
+{
+    QFETCH(QString, serial);
+    QFETCH(bool, network);
+    QCOMPARE((AndroidDevice{serial, "offline", ""}.overNetwork()), network);
 }
 
 void TextRulesTest::displayName()

@@ -14,6 +14,8 @@ private Q_SLOTS:
     void shellQuoteExamples();
     void deviceList_data();
     void deviceList();
+    void overNetwork_data();
+    void overNetwork();
     void displayName_data();
     void displayName();
     void listedName_data();

@@ -23,13 +23,15 @@ DriveInfo makeDrive(const QString &path, const QString &name = {}, const QString
 }
 
 const QString ntfsDriveText = QStringLiteral(
-    "\u201CBackup\u201D is an NTFS drive. macOS can read NTFS but can't write to it, so you can copy "
-    "files from this drive, but not onto it. To write to it you need a third-party NTFS driver, or "
-    "you can reformat the drive as exFAT (this erases it).");
+    "\u201CBackup\u201D is an NTFS drive mounted read-only, so you can copy files from this drive, but "
+    "not onto it. Linux mounts NTFS read-only when Windows left the drive hibernated or not shut down "
+    "cleanly, as its Fast Startup does: in Windows, turn off Fast Startup and shut down fully, then plug "
+    "the drive in again.");
 const QString exfatDriveText = QStringLiteral(
     "\u201CStick\u201D (exFAT) is read-only, so you can copy files from it but not onto it. Check the "
-    "drive for a small write-protect switch. If there isn't one, open Disk Utility and run First "
-    "Aid on it: macOS often mounts a drive read-only after it was unplugged without ejecting.");
+    "drive for a small write-protect switch. If there isn't one, check its file system with your "
+    "desktop's disk tool or fsck: Linux mounts a drive read-only when it finds errors, often after it "
+    "was unplugged without ejecting.");
 
 } // namespace
 
@@ -188,8 +190,9 @@ void DriveRulesTest::explanation_data()
         << drives << "/media/alex/Gone/x" << false << "" << "This location is read-only.";
     QTest::newRow("no drive, NTFS mount")
         << QList<DriveInfo>{} << "/srv/win" << true << "ntfs3"
-        << "This location is on an NTFS volume. macOS can read NTFS but can't write to it, so you can "
-           "copy files from it, but not onto it.";
+        << "This location is on an NTFS volume that is mounted read-only, so you can copy files from it, "
+           "but not onto it. NTFS is mounted read-only when Windows left it hibernated or not shut down "
+           "cleanly.";
     QTest::newRow("no drive, FAT mount")
         << QList<DriveInfo>{} << "/boot/efi" << true << "vfat"
         << "This location (FAT) is read-only, so you can copy files from it but not onto it.";
@@ -216,7 +219,7 @@ void DriveRulesTest::driveExplanationNamesTheDrive()
     const DriveInfo ntfs = makeDrive(QStringLiteral("/media/Backup"), QStringLiteral("Backup"),
                                      QStringLiteral("ntfs"), true);
     QVERIFY(ntfs.readOnlyExplanation().contains(QStringLiteral("\u201CBackup\u201D")));
-    QVERIFY(ntfs.readOnlyExplanation().contains(QStringLiteral("can't write")));
+    QVERIFY(ntfs.readOnlyExplanation().contains(QStringLiteral("mounted read-only")));
     QCOMPARE(ntfs.readOnlyExplanation(), ntfsDriveText);
 
     const DriveInfo exfat = makeDrive(QStringLiteral("/media/Stick"), QStringLiteral("Stick"),

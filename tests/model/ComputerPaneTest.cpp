@@ -202,8 +202,8 @@ void ComputerPaneTest::unreadableFolderGetsPermissionExplanation()
     QFile::setPermissions(path("Private"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(m_model->macItems().isEmpty());
     QCOMPARE(m_model->macError(),
-             QStringLiteral("macOS is blocking Tessary from reading this folder. Give Tessary "
-                            "\u201CFull Disk Access\u201D and reopen the app."));
+             QStringLiteral("Your user account doesn't have permission to read this folder. Its owner or an "
+                            "administrator can give you access."));
 }
 
 void ComputerPaneTest::reloadClearsSelection()

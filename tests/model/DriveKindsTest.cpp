@@ -146,7 +146,7 @@ void DriveKindsTest::movingOffAFuseDriveNeverProbesOnTheMainThread()
     model.requestMove(true, QStringList{readOnly ? drive.mountPoint() : photo});
     if (readOnly) {
         QCOMPARE(model.message(),
-                 QStringLiteral("Files on a read-only drive (such as NTFS) can't be moved, because the "
+                 QStringLiteral("Files on a read-only drive can't be moved, because the "
                                 "originals can't be removed. Use Copy instead."));
         QVERIFY(!model.moveRequest());
     } else {

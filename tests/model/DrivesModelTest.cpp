@@ -110,7 +110,7 @@ void DrivesModelTest::notificationText_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("body");
     QTest::newRow("NTFS") << driveNamed("Win", "NTFS", true) << "Win connected"
-                          << "NTFS drive: you can copy files from it, but macOS can't write to it.";
+                          << "NTFS drive, mounted read-only: you can copy files from it, but not onto it.";
     QTest::newRow("read-only") << driveNamed("Card", "exFAT", true) << "Card connected"
                                << "exFAT drive (read-only).";
     const DriveInfo writable = driveNamed("Stick", "FAT", false, 64'000'000'000, 12'300'000'000);

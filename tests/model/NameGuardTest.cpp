@@ -39,6 +39,8 @@ private slots:
 
     void refusal_data();
     void refusal();
+    void phoneRefusal_data();
+    void phoneRefusal();
     void computerRefusesNamesThatLeaveTheFolder_data();
     void computerRefusesNamesThatLeaveTheFolder();
 };
@@ -72,6 +74,34 @@ void NameGuardTest::refusal()
     QFETCH(QString, refusal);
     const std::optional<QString> expected = refusal.isEmpty() ? std::nullopt : std::optional<QString>(refusal);
     QCOMPARE(typedNameRefusal(name), expected);
+}
+
+// The phone's storage also refuses what a copy's Android-safe name replaces; the computer
+// takes those characters.
+void NameGuardTest::phoneRefusal_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal"); // empty: the name can be used
+    const QString refuses = QStringLiteral(" can't be used as a name on the phone, because its storage doesn't accept ");
+    QTest::newRow("plain") << "Photos 2024 (best) & co. #1" << QString();
+    QTest::newRow("a line break") << "two\nlines" << QString();
+    QTest::newRow("colon") << "10:30" << quoted("10:30") + refuses + quoted(":") + " in a name.";
+    QTest::newRow("several, each named once, in order")
+        << "a?b*c?\"d" << quoted("a?b*c?\"d") + refuses + quoted("?") + ", " + quoted("*") + ", " + quoted("\"")
+               + " in a name.";
+    QTest::newRow("the rest") << "<>\\|" << quoted("<>\\|") + refuses + quoted("<") + ", " + quoted(">") + ", "
+                                                + quoted("\\") + ", " + quoted("|") + " in a name.";
+    QTest::newRow("a slash is refused as anywhere") << "a:/b" << quoted("a:/b") + containsSlash;
+}
+
+void NameGuardTest::phoneRefusal()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    const std::optional<QString> expected = refusal.isEmpty() ? std::nullopt : std::optional<QString>(refusal);
+    QCOMPARE(phoneNameRefusal(name), expected);
+    if (!name.contains(QLatin1Char('/')))
+        QCOMPARE(typedNameRefusal(name), std::nullopt);
 }
 
 void NameGuardTest::computerRefusesNamesThatLeaveTheFolder_data()

@@ -122,6 +122,9 @@ void PhoneNamesTest::namesThatLeaveTheFolderAreRefused_data()
         QTest::addRow("%s: up", operation) << rename << "../x";
         QTest::addRow("%s: dot", operation) << rename << ".";
         QTest::addRow("%s: dot dot", operation) << rename << "..";
+        // What the phone's storage refuses is refused with a sentence, not sent.
+        QTest::addRow("%s: colon", operation) << rename << "10:30";
+        QTest::addRow("%s: question mark", operation) << rename << "why?";
     }
 }
 
@@ -136,9 +139,11 @@ void PhoneNamesTest::namesThatLeaveTheFolderAreRefused()
         m_model->newAndroidFolder(name);
 
     // Refused at once: nothing is sent to the phone.
-    QCOMPARE(m_model->message(), typedNameRefusal(name));
+    QCOMPARE(m_model->message(), phoneNameRefusal(name));
     QVERIFY(m_model->message().has_value());
     QCOMPARE(readFile(host(download + QStringLiteral("/a.txt"))), QByteArray("a"));
+    if (!name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char('.')))
+        QVERIFY(!QFileInfo::exists(host(download + QLatin1Char('/') + name)));
     QVERIFY(QDir(host(download + QStringLiteral("/Sub"))).isEmpty());
     QVERIFY(!QFileInfo::exists(host(QStringLiteral("/data/local/tmp/x"))));
     QVERIFY(!QFileInfo::exists(host(QStringLiteral("/storage/emulated/0/x"))));

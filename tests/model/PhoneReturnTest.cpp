@@ -45,6 +45,7 @@ private slots:
 
     void paneComesBackWithThePhone();
     void unreadableFolderIsNotListedOnEveryPoll();
+    void cardComesBackWithThePhone();
 
 private:
     std::unique_ptr<PhoneFixture> m_fixture;
@@ -110,6 +111,29 @@ void PhoneReturnTest::unreadableFolderIsNotListedOnEveryPoll()
     // Opening the folder, and at most one more try: each listing raises and lowers the flag.
     QVERIFY2(loading.count() <= 4, qPrintable(QString::number(loading.count())));
     QCOMPARE(m_model->androidError(), QStringLiteral("Permission denied for ") + secret);
+}
+
+// Volumes read while the phone had dropped off (the transfer worker's last listing reads them)
+// are the internal storage alone, unmeasured; once the phone is back its card and free space
+// are shown again without a rescan.
+void PhoneReturnTest::cardComesBackWithThePhone()
+{
+    PhoneOptions options;
+    options.cards = {QStringLiteral("1A2B-3C4D")};
+    const QString serial = m_fixture->addPhone(options);
+    QVERIFY2(!serial.isEmpty(), qPrintable(m_fixture->errorString()));
+    m_model = std::make_unique<AppModel>();
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->storages().size(), 2, kPatienceMs);
+
+    m_fixture->stopPhone(serial);
+    QCoro::waitFor(m_model->reloadAndroid(true));
+    QVERIFY(m_model->storages().size() <= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->selectedDevice() && m_model->selectedDevice()->state != "device", kPatienceMs);
+
+    QVERIFY2(m_fixture->restartPhone(serial), qPrintable(m_fixture->errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->storages().size(), 2, kPatienceMs);
+    QCOMPARE(m_model->storages().at(1).path, QStringLiteral("/storage/1A2B-3C4D"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->storages().at(0).total > 0, kPatienceMs);
 }
 
 int runPhoneReturnTests(int argc, char **argv)

@@ -216,6 +216,9 @@ void PackagingTest::debianPackage()
     QVERIFY2(depends.contains(QStringLiteral("adb")), qPrintable(depends.join(", ")));
     QVERIFY2(depends.filter(QRegularExpression(QStringLiteral("^libqt6core6 \\(>= "))).size() == 1, qPrintable(depends.join(", ")));
     QVERIFY2(depends.filter(QRegularExpression(QStringLiteral("^libc6 \\(>= "))).size() == 1, qPrintable(depends.join(", ")));
+    // Without Android's udev rules a USB phone is listed as "no permissions".
+    const QStringList recommends = field(QStringLiteral("Recommends")).split(QStringLiteral(", "));
+    QVERIFY2(recommends.contains(QStringLiteral("android-sdk-platform-tools-common")), qPrintable(recommends.join(", ")));
 
     // The same files as the install, under /usr.
     QTemporaryDir unpacked;

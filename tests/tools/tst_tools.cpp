@@ -255,7 +255,7 @@ void ToolsTest::moveWithAReadOnlySourceIsRefused()
     writeFile(b, "b");
     m_model->requestMove(true, QStringList{a, mountPath, b});
     QCOMPARE(m_model->message(),
-             QStringLiteral("Files on a read-only drive (such as NTFS) can't be moved, because the "
+             QStringLiteral("Files on a read-only drive can't be moved, because the "
                             "originals can't be removed. Use Copy instead."));
     QVERIFY(!m_model->moveRequest());
     QVERIFY(m_model->transfers().isEmpty());
@@ -416,7 +416,7 @@ void ToolsTest::backupWithAFailedPull()
     m_model->confirmBackup();
     QVERIFY_TRANSFERS_FINISHED(*m_model, 1);
     const TransferJob row = m_model->transfers().first();
-    QCOMPARE(row.state, TransferJob::State::failed("1 file(s) failed"));
+    QCOMPARE(row.state, TransferJob::State::failed("1 file failed"));
     QCOMPARE(row.progress, 1.0);
     QCOMPARE(row.detail, QStringLiteral("5/5"));
     QVERIFY(QFile::exists(plan.destination + "/" + plan.files.at(4).relative));

@@ -55,6 +55,8 @@ private slots:
     void footerCountsMatchesAndSelection();
     void selectionSurvivesSortAndFilter();
     void folderChangeClearsFilter();
+    void escapeClearsTheFilter();
+    void lineBreakInANameShowsAndSurvivesRename();
     void overlays();
     void spaceWithTwoRowsDoesNothing();
     void spaceWithOneRowPreviews();
@@ -75,6 +77,7 @@ private:
     QStringList m_revealed;
     QStringList m_copied;
     QStringList m_moved;
+    QStringList m_renamed;
     int m_errorActions = 0;
 };
 
@@ -86,7 +89,7 @@ FilePane *FilePaneTest::makePane(FilePane::Side side, FilePaneActions actions)
     actions.onOpen = [](const QString &) {};
     actions.onCopyToOther = [this](const QStringList &paths) { m_copied << paths; };
     actions.onMoveToOther = [this](const QStringList &paths) { m_moved << paths; };
-    actions.onRename = [](const FileEntry &, const QString &) {};
+    actions.onRename = [this](const FileEntry &, const QString &name) { m_renamed << name; };
     m_pane = std::make_unique<FilePane>(side, std::move(actions));
     m_pane->resize(600, 400);
     m_pane->show();
@@ -101,6 +104,7 @@ void FilePaneTest::init()
     m_revealed.clear();
     m_copied.clear();
     m_moved.clear();
+    m_renamed.clear();
     m_errorActions = 0;
 }
 
@@ -221,10 +225,41 @@ void FilePaneTest::folderChangeClearsFilter()
     QCOMPARE(pane->filterField()->text(), QString());
 }
 
+void FilePaneTest::escapeClearsTheFilter()
+{
+    FilePane *pane = makePane(FilePane::Side::mac);
+    pane->setItems({file("a", 1), file("b", 1)});
+    QTest::keyClicks(pane->filterField(), "a");
+    QCOMPARE(pane->shownNames(), QStringList{"a"});
+    QTest::keyClick(pane->filterField(), Qt::Key_Escape);
+    QCOMPARE(pane->filterField()->text(), QString());
+    QCOMPARE(pane->shownNames(), (QStringList{"a", "b"}));
+}
+
+// A one-line cell would show "two\nlines" as "two…"; the break is shown as a sign, and typed
+// back as that sign it stays a break.
+void FilePaneTest::lineBreakInANameShowsAndSurvivesRename()
+{
+    FilePane *pane = makePane(FilePane::Side::android);
+    pane->setItems({file("two\nlines", 1)});
+    QCOMPARE(pane->shownNames(), QStringList{"two⏎lines"});
+    QMenu *menu = pane->buildContextMenu({"/data/two\nlines"});
+    for (QAction *action : menu->actions())
+        if (action->text() == "Rename…")
+            action->trigger();
+    delete menu;
+    auto *dialog = pane->findChild<NameDialog *>("renameDialog");
+    QVERIFY(dialog);
+    QCOMPARE(dialog->field()->text(), QString("two⏎lines"));
+    dialog->field()->setText("two⏎lines 2");
+    dialog->acceptButton()->click();
+    QCOMPARE(m_renamed, QStringList{"two\nlines 2"});
+}
+
 void FilePaneTest::overlays()
 {
     FilePaneActions actions;
-    actions.errorActionTitle = "Open Full Disk Access Settings";
+    actions.errorActionTitle = "Try Again";
     actions.onErrorAction = [this] { ++m_errorActions; };
     FilePane *pane = makePane(FilePane::Side::mac, actions);
     pane->setItems({});
@@ -241,7 +276,7 @@ void FilePaneTest::overlays()
     QCOMPARE(pane->overlay()->description(), QString("Permission denied"));
     QPushButton *button = pane->overlay()->actionButton();
     QVERIFY(button->isVisible());
-    QCOMPARE(button->text(), QString("Open Full Disk Access Settings"));
+    QCOMPARE(button->text(), QString("Try Again"));
     button->click();
     QCOMPARE(m_errorActions, 1);
 }
@@ -289,14 +324,14 @@ void FilePaneTest::phoneSideHasNoRevealAndWarnsOnDelete()
     QCOMPARE(pane->revealButton(), nullptr);
     QMenu *menu = pane->buildContextMenu({"/data/a", "/data/b"});
     const QStringList texts = actionTexts(menu);
-    QCOMPARE(texts, (QStringList{"Copy to Mac", "Move to Mac…", "--", "Delete…"}));
+    QCOMPARE(texts, (QStringList{"Copy to Computer", "Move to Computer…", "--", "Delete…"}));
     delete menu;
 
     pane->setSelection({"/data/a", "/data/b"});
     QTest::keyClick(pane->table(), Qt::Key_Delete);
     auto *box = pane->findChild<QMessageBox *>("deleteConfirmation");
     QVERIFY(box);
-    QCOMPARE(box->text(), QString("Delete 2 item(s) from your phone? This cannot be undone."));
+    QCOMPARE(box->text(), QString("Delete 2 items from your phone? This cannot be undone."));
     QAbstractButton *destroy = nullptr;
     for (QAbstractButton *button : box->buttons())
         if (button->text() == "Delete")
@@ -314,12 +349,12 @@ void FilePaneTest::computerSideMenuOffersReveal()
     FilePane *pane = makePane(FilePane::Side::mac, actions);
     pane->setItems({file("a", 1)});
     QVERIFY(pane->revealButton());
-    QCOMPARE(pane->revealButton()->toolTip(), QString("Show in Finder"));
+    QCOMPARE(pane->revealButton()->toolTip(), QString("Show in Folder"));
     QMenu *menu = pane->buildContextMenu({"/data/a"});
-    QCOMPARE(actionTexts(menu), (QStringList{"Open", "Copy to Phone", "Move to Phone…", "Quick Look",
-                                             "Show in Finder", "--", "Rename…", "Move to Trash…"}));
+    QCOMPARE(actionTexts(menu), (QStringList{"Open", "Copy to Phone", "Move to Phone…", "Preview",
+                                             "Show in Folder", "--", "Rename…", "Move to Trash…"}));
     for (QAction *action : menu->actions())
-        if (action->text() == "Show in Finder")
+        if (action->text() == "Show in Folder")
             action->trigger();
     QCOMPARE(m_revealed, QStringList{"/data/a"});
     delete menu;

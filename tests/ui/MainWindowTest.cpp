@@ -3,19 +3,24 @@
 
 #include "AlertButtons.h"
 #include "PhoneFixture.h"
+#include "ShownText.h"
 #include "bridge/ADB.h"
 #include "common/ByteCount.h"
 #include "model/AppModel.h"
+#include "model/LocalErrorText.h"
+#include "ui/CloseGuard.h"
 #include "ui/FilePane.h"
 #include "ui/FileTableView.h"
 #include "ui/MainWindow.h"
 #include "ui/Popover.h"
 #include "ui/Prompts.h"
+#include "ui/QuickLinks.h"
 #include "ui/SetupGuideView.h"
 #include "ui/TransfersView.h"
 #include "ui/UnavailablePanel.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -23,9 +28,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QToolButton>
 
 namespace {
@@ -71,6 +79,10 @@ private slots:
     void messageAlertClearsOnOK();
     void conflictPromptAnswersAndCloses_data();
     void conflictPromptAnswersAndCloses();
+    void textsSpeakOfThisComputer();
+    void userCloseWithoutTray_data();
+    void userCloseWithoutTray();
+    void stopAndQuitCancelsTheTransfers();
 
 private:
     void makeWindow();
@@ -132,7 +144,7 @@ void MainWindowTest::noPhoneShowsSetupGuide()
     QVERIFY(m_window->setupGuide()->isVisible());
     QVERIFY(!m_window->devicePickerAction()->isVisible());
     QCOMPARE(visibleActions(*m_window), (QStringList{"Show hidden files", "Connect over Wi-Fi",
-                                                     "Rescan devices and refresh both panes (⌘R)"}));
+                                                     "Rescan devices and refresh both panes (Ctrl+R)"}));
     QVERIFY(!m_window->transfersView()->isVisible());
     // The guide's Wi-Fi button opens the toolbar's Wi-Fi popover.
     m_window->setupGuide()->wirelessButton()->click();
@@ -229,7 +241,7 @@ void MainWindowTest::selectionEnablesOneDirection()
     m_model->setMacSelection({});
     QCOMPARE(enabledStates(*m_window), (QList<bool>{false, false, true, true}));
     QVERIFY(m_window->macPane()->table()->selectionModel()->selectedRows().isEmpty());
-    // The phone side offers no "Show in Finder".
+    // The phone side offers no "Show in Folder".
     QCOMPARE(phone->revealButton(), nullptr);
     QVERIFY(mac->revealButton());
 }
@@ -344,7 +356,7 @@ void MainWindowTest::conflictTextsAndClearing()
     QCOMPARE(box->informativeText(), QString("a, b, c, d and 2 more already exist on your phone. What should happen?"));
     m_model->setConflict(ConflictPrompt{QUuid::createUuid(), {"a", "b", "c"}, false});
     QCOMPARE(m_window->prompts()->conflictAlert(), box.data());
-    QCOMPARE(box->informativeText(), QString("a, b, c already exist in this Mac folder. What should happen?"));
+    QCOMPARE(box->informativeText(), QString("a, b, c already exist in this folder on the computer. What should happen?"));
     // Cleared elsewhere: the alert closes without answering.
     m_model->setConflict(std::nullopt);
     QTRY_VERIFY_WITH_TIMEOUT(!box || !box->isVisible(), kPatienceMs);
@@ -359,7 +371,7 @@ void MainWindowTest::moveAndBackupPromptTexts()
     QVERIFY(move);
     QCOMPARE(move->windowTitle(), QString("Move files?"));
     QCOMPARE(move->informativeText(),
-             QString("1 item(s) will be copied to your phone, then the originals on this Mac go to the Trash."));
+             QString("1 item will be copied to your phone, then the originals on this computer go to the Trash."));
     buttonLabelled(move, "Cancel")->click();
     QTRY_COMPARE_WITH_TIMEOUT(m_model->moveRequest(), std::nullopt, kPatienceMs);
 
@@ -371,7 +383,7 @@ void MainWindowTest::moveAndBackupPromptTexts()
     QMessageBox *backup = m_window->prompts()->backupAlert();
     QVERIFY(backup);
     QCOMPARE(backup->windowTitle(), QString("Back up photos?"));
-    QVERIFY(backup->informativeText().startsWith("1 new photo/video file(s) (" + formatByteCount(0) + ") will be copied to:\n"));
+    QVERIFY(backup->informativeText().startsWith("1 new photo/video file (" + formatByteCount(0) + ") will be copied to:\n"));
     QVERIFY(buttonLabelled(backup, "Back Up"));
     buttonLabelled(backup, "Cancel")->click();
     QTRY_COMPARE_WITH_TIMEOUT(m_model->backupPlan(), std::nullopt, kPatienceMs);
@@ -391,6 +403,143 @@ void MainWindowTest::messageAlertClearsOnOK()
     QCOMPARE(box->informativeText(), QString("Second notice."));
     buttonLabelled(box, "OK")->click();
     QTRY_COMPARE_WITH_TIMEOUT(m_model->message(), std::nullopt, kPatienceMs);
+}
+
+// The window runs on Linux: nothing it shows names another system's computer, file browser
+// or keys, and the computer pane's read error offers no settings that do not exist.
+void MainWindowTest::textsSpeakOfThisComputer()
+{
+    makeWindow();
+    QStringList texts = shownTexts(m_window.get());
+    m_window->showWireless();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->wirelessPopover()->isVisible(), kPatienceMs);
+    texts << shownTexts(m_window->wirelessPopover());
+    m_window->wirelessPopover()->hide();
+
+    QVERIFY(!addPhone().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->phonePane()->shownNames().contains("Download"), kPatienceMs);
+    m_model->setMacError(fullDiskAccessExplanation());
+    texts << shownTexts(m_window.get());
+    for (QAction *action : m_window->toolbarActions())
+        texts << action->text() << action->toolTip();
+    for (FilePane *pane : {m_window->macPane(), m_window->phonePane()}) {
+        QMenu *menu = pane->buildContextMenu({"/x"});
+        for (QAction *action : menu->actions())
+            texts << action->text();
+        delete menu;
+    }
+    for (const QuickLink &link : QuickLinks::computerForCurrentUser())
+        texts << link.title;
+
+    static const QRegularExpression otherSystem(
+        QStringLiteral("\\bMac\\b|macOS|Finder|Quick Look|Disk Utility|First Aid|Full Disk Access|Macintosh|⌘"));
+    for (const QString &text : std::as_const(texts))
+        QVERIFY2(!otherSystem.match(text).hasMatch(), qPrintable(text));
+    for (const char *expected : {"This Computer", "Show in Folder", "Preview", "Copy to Computer", "File System",
+                                 "Rescan devices and refresh both panes (Ctrl+R)",
+                                 "Plug the phone into the computer with a USB cable."})
+        QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
+    UnavailablePanel *overlay = m_window->macPane()->overlay();
+    QCOMPARE(overlay->description(), QString("Your user account doesn't have permission to read this folder. Its "
+                                             "owner or an administrator can give you access."));
+    QVERIFY(!overlay->actionButton()->isVisible());
+}
+
+namespace {
+
+// What the window system sends when the user closes the window (its button or key).
+bool userCloses(QWidget *window)
+{
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    // sendEvent() would mark it as the program's own.
+    QCoreApplication::instance()->notify(window, &close);
+    return close.isAccepted();
+}
+
+} // namespace
+
+void MainWindowTest::userCloseWithoutTray_data()
+{
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<bool>("inFlight");
+    QTest::addColumn<QString>("answer"); // the question's button; empty: no question is asked
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<int>("quitsAtOnce");
+    QTest::addColumn<int>("quitsWhenDone");
+    QTest::newRow("tray, idle: stays in the tray") << true << false << "" << true << 0 << 0;
+    QTest::newRow("tray, copying: stays in the tray") << true << true << "" << true << 0 << 0;
+    QTest::newRow("no tray, idle: quits") << false << false << "" << true << 1 << 1;
+    QTest::newRow("no tray, copying, cancel") << false << true << "Cancel" << false << 0 << 0;
+    QTest::newRow("no tray, copying, keep running") << false << true << "Keep Running" << true << 0 << 1;
+}
+
+void MainWindowTest::userCloseWithoutTray()
+{
+    QFETCH(bool, tray);
+    QFETCH(bool, inFlight);
+    QFETCH(QString, answer);
+    QFETCH(bool, closes);
+    QFETCH(int, quitsAtOnce);
+    QFETCH(int, quitsWhenDone);
+    makeWindow();
+    int quits = 0;
+    auto *guard = new CloseGuard(m_window.get(), m_model.get(), tray, [&quits] { ++quits; });
+    TransferJob job;
+    job.id = QUuid::createUuid();
+    job.name = "big.bin";
+    job.kind = TransferJob::Kind::toAndroid;
+    job.state = inFlight ? TransferJob::State::running() : TransferJob::State::done();
+    m_model->setTransfers({job});
+
+    const bool accepted = userCloses(m_window.get());
+    if (answer.isEmpty()) {
+        QCOMPARE(guard->question(), nullptr);
+    } else {
+        QVERIFY(guard->question());
+        QTRY_VERIFY_WITH_TIMEOUT(guard->question()->isVisible(), kPatienceMs);
+        QCOMPARE(guard->question()->text(), QString("Transfers are still running."));
+        QAbstractButton *button = buttonLabelled(guard->question(), answer);
+        QVERIFY(button);
+        button->click();
+    }
+    QCOMPARE(accepted || !m_window->isVisible(), closes);
+    QCOMPARE(quits, quitsAtOnce);
+
+    job.state = TransferJob::State::done();
+    job.progress = 1.0;
+    m_model->setTransfers({job});
+    QCOMPARE(quits, quitsWhenDone);
+}
+
+// Asked while a copy runs, "Stop and Quit" stops it and quits once it has ended.
+void MainWindowTest::stopAndQuitCancelsTheTransfers()
+{
+    PhoneOptions options;
+    options.throttleMBps = 0.5;
+    QVERIFY(!addPhone(options).isEmpty());
+    const QString local = m_home->filePath("Downloads/big.bin");
+    QFile file(local);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(16 * 1000 * 1000, 'x'));
+    file.close();
+    makeWindow();
+    int quits = 0;
+    auto *guard = new CloseGuard(m_window.get(), m_model.get(), false, [&quits] { ++quits; });
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->readyDevice().has_value(), kPatienceMs);
+    m_model->enqueue({local}, TransferJob::Kind::toAndroid, "/storage/emulated/0", false);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_model->transfers().isEmpty()
+                                 && m_model->transfers().first().state == TransferJob::State::running(),
+                             kPatienceMs);
+
+    QVERIFY(!userCloses(m_window.get()));
+    QVERIFY(guard->question());
+    QAbstractButton *stop = buttonLabelled(guard->question(), "Stop and Quit");
+    QVERIFY(stop);
+    stop->click();
+    QTRY_COMPARE_WITH_TIMEOUT(quits, 1, kPatienceMs);
+    QCOMPARE(m_model->transfers().first().state, TransferJob::State::cancelled());
+    QVERIFY(!m_window->isVisible());
 }
 
 int runMainWindowTests(int argc, char **argv)

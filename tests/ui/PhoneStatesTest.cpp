@@ -15,6 +15,7 @@
 #include "ui/UnavailablePanel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +35,7 @@ private slots:
     void cleanup();
     void infoOfAnUnauthorizedPhoneSaysWhy();
     void paneOfAPhoneThatWentAwayShowsTheReasonAlone();
+    void usbPhoneWithoutPermissionShowsTheSteps();
 
 private:
     void makeWindow();
@@ -90,7 +92,10 @@ void PhoneStatesTest::infoOfAnUnauthorizedPhoneSaysWhy()
     QTRY_VERIFY_WITH_TIMEOUT(m_window->infoPopover()->isVisible(), kPatienceMs);
     auto *view = qobject_cast<PhoneInfoView *>(m_window->infoPopover()->content());
     QVERIFY(view);
-    const QString why = QStringLiteral("Unlock your phone and tap “Allow” on the USB debugging prompt (tick “Always allow”).");
+    // The emulated phone is reached over the network, as a phone over Wi-Fi is.
+    const QString why = QStringLiteral("Unlock your phone and tap “Allow” on the debugging prompt (tick “Always allow”). "
+                                       "If none appears, pair the phone again: Developer options → Wireless debugging → "
+                                       "Pair device with pairing code.");
     QTRY_VERIFY_WITH_TIMEOUT(shownTexts(view).contains(why), kPhoneWaitMs);
     QVERIFY(!shownTexts(view).contains(QStringLiteral("Reading phone info…")));
     QCOMPARE(view->notice(), why);
@@ -108,7 +113,9 @@ void PhoneStatesTest::paneOfAPhoneThatWentAwayShowsTheReasonAlone()
 
     m_fixture->stopPhone(serial);
     QTRY_COMPARE_WITH_TIMEOUT(phone->overlayTitle(), std::optional<QString>("Can't open folder"), kPhoneWaitMs);
-    QVERIFY2(phone->overlay()->description().startsWith("Device is offline"), qPrintable(phone->overlay()->description()));
+    // A phone reached over the network has no cable to re-plug.
+    const QString why = phone->overlay()->description();
+    QVERIFY2(why.startsWith("Device is offline") && why.contains("Wi-Fi") && !why.contains("cable"), qPrintable(why));
     // The rows of before are neither drawn nor counted.
     QCOMPARE(phone->shownNames(), QStringList());
     QCOMPARE(phone->table()->model()->rowCount(), 0);
@@ -119,6 +126,40 @@ void PhoneStatesTest::paneOfAPhoneThatWentAwayShowsTheReasonAlone()
     QTRY_VERIFY_WITH_TIMEOUT(phone->shownNames().contains("Download"), kPhoneWaitMs);
     QCOMPARE(phone->overlayTitle(), std::nullopt);
     QVERIFY(phone->footerText().endsWith(" items"));
+}
+
+// adb lists a USB phone that the user's account may not open as "no permissions" (an emulated
+// phone is reached over the network and never is): the phone pane says how to allow it.
+void PhoneStatesTest::usbPhoneWithoutPermissionShowsTheSteps()
+{
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString adb = bin.filePath("adb");
+    QFile script(adb);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n"
+                 "[ \"$1\" = devices ] && printf '%s\\n' 'List of devices attached' '0123456789ABCDEF       no "
+                 "permissions (missing udev rules? user is in the plugdev group); see "
+                 "[http://developer.android.com/tools/device.html] usb:1-1 transport_id:1' ''\n"
+                 "exit 0\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ADB::shared().setCandidatesForTesting({adb});
+
+    makeWindow();
+    FilePane *phone = m_window->phonePane();
+    QTRY_COMPARE_WITH_TIMEOUT(phone->title(), QString("0123456789ABCDEF (no permissions)"), kPhoneWaitMs);
+    QCOMPARE(phone->overlayTitle(), std::optional<QString>("USB access needed"));
+    const QStringList steps = phone->overlay()->steps();
+    QCOMPARE(steps.size(), 2);
+    QVERIFY2(steps.at(0).endsWith("sudo apt install android-sdk-platform-tools-common"), qPrintable(steps.at(0)));
+    QVERIFY2(steps.at(1).endsWith("sudo usermod -aG plugdev $USER") && steps.at(1).contains("log out and in again"),
+             qPrintable(steps.at(1)));
+    // On screen, each step beside its number, as in the setup guide.
+    const QStringList shown = shownTexts(phone->overlay());
+    for (const QString &text : {QString("1"), steps.at(0), QString("2"), steps.at(1)})
+        QVERIFY2(shown.contains(text), qPrintable(text));
+    QCOMPARE(phone->footerText(), QString());
 }
 
 int runPhoneStatesTests(int argc, char **argv)

@@ -1,4 +1,4 @@
-// "Show in Finder" on several rows of the computer pane asks the file browser once, for all
+// "Show in Folder" on several rows of the computer pane asks the file browser once, for all
 // of them.
 #include "UiTests.h"
 #include "Patience.h"
@@ -45,7 +45,7 @@ void RevealItemsTest::severalRowsAreShownInOneRequest()
         std::unique_ptr<QMenu> menu(window.macPane()->buildContextMenu(paths));
         QAction *reveal = nullptr;
         for (QAction *action : menu->actions())
-            if (action->text() == QLatin1String("Show in Finder"))
+            if (action->text() == QLatin1String("Show in Folder"))
                 reveal = action;
         QVERIFY(reveal);
         reveal->trigger();

@@ -40,7 +40,7 @@ void TransferRowTest::buttonFollowsState_data()
     QTest::newRow("cancelled can be retried") << job << B::retry;
     job.spec.reset();
     QTest::newRow("cancelled without spec has no control") << job << B::none;
-    job.state = TransferJob::State::failed("1 file(s) failed");
+    job.state = TransferJob::State::failed("1 file failed");
     QTest::newRow("failed without spec shows no retry") << job << B::none;
 }
 

@@ -265,7 +265,7 @@ void WindowActionsTest::screenshotButton()
     QToolButton *button = toolbarButton(toolbarAction(2));
     QVERIFY(button);
     QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), kPatienceMs);
-    QCOMPARE(button->toolTip(), QString("Take a screenshot of the phone screen and save it in the current Mac folder"));
+    QCOMPARE(button->toolTip(), QString("Take a screenshot of the phone screen and save it in the current folder on the computer"));
     QTest::mouseClick(button, Qt::LeftButton);
 
     if (locked) {
@@ -339,7 +339,7 @@ void WindowActionsTest::backupButtonAsksThenCopies()
     QMessageBox *alert = m_window->prompts()->backupAlert();
     QTRY_VERIFY_WITH_TIMEOUT(alert->isVisible(), kPatienceMs);
     QCOMPARE(alert->windowTitle(), QString("Back up photos?"));
-    QVERIFY2(alert->informativeText().startsWith("3 new photo/video file(s) ("), qPrintable(alert->informativeText()));
+    QVERIFY2(alert->informativeText().startsWith("3 new photo/video files ("), qPrintable(alert->informativeText()));
     QVERIFY(alert->informativeText().endsWith(") will be copied to:\n" + destination + "\n\nFiles already backed up are skipped."));
     // The scan is over: the button is back (the toolbar lays it out again) and can be
     // pressed again.
