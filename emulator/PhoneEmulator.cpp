@@ -68,6 +68,16 @@ bool PhoneEmulator::setUp(QString &error)
                                   QStringLiteral("Podcasts"), QStringLiteral("Ringtones")})
         QDir().mkpath(root + QLatin1String(PhoneFileSystem::Internal) + QLatin1Char('/') + folder);
 
+    // The shared storage (internal and cards) compares names without case, over the capped one.
+    if (!m_options.caseSensitive) {
+        for (const QString &folder : files.sharedFolders()) {
+            auto storage = std::make_unique<CaselessStorage>();
+            if (!storage->mount(root + folder, error))
+                return false;
+            m_caseless.push_back(std::move(storage));
+        }
+    }
+
     SandboxPlan plan;
     plan.root = local(image);
     // What the phone shares with this computer is read-only: a stray `rm -rf /` in the phone's

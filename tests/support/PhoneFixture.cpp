@@ -121,6 +121,8 @@ QStringList emulatorArguments(const PhoneOptions &o, const QString &root, quint1
         args << QStringLiteral("--deny") << path;
     if (o.maxPayload > 0)
         args << QStringLiteral("--max-payload") << QString::number(o.maxPayload);
+    if (o.caseSensitive)
+        args << QStringLiteral("--case-sensitive");
     return args;
 }
 
