@@ -1,5 +1,6 @@
 #include "PhoneEmulator.h"
 
+#include "ChildProcess.h"
 #include "Connection.h"
 #include "SystemImage.h"
 
@@ -33,6 +34,8 @@ PhoneEmulator::~PhoneEmulator()
     // Connections first: their commands are killed before the storage goes away.
     delete m_server;
     qDeleteAll(findChildren<Connection *>());
+    // Commands whose host went away but that still run (an exec whose input has ended).
+    qDeleteAll(findChildren<ChildProcess *>(Qt::FindDirectChildrenOnly));
 }
 
 bool PhoneEmulator::setUp(QString &error)

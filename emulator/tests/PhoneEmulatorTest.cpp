@@ -114,6 +114,7 @@ private slots:
     void install();
     void pushAndPullLargeFile();
     void pushAndPullTree();
+    void execInputArrivesWhole();
     void transferErrors();
     void fullStorage();
     void connectionDroppedMidPush();
@@ -560,6 +561,25 @@ void PhoneEmulatorTest::pushAndPullTree()
     QVERIFY2(pull.output.contains(QStringLiteral("3 files pulled, 0 skipped.")), qPrintable(pull.output));
     QCOMPARE(readFile(back + QStringLiteral("/tree/sub/deeper/c it's.txt")), QByteArray("c"));
     QVERIFY(QFileInfo(back + QStringLiteral("/tree/empty on phone")).isDir());
+}
+
+void PhoneEmulatorTest::execInputArrivesWhole()
+{
+    // adb closes the stream after the last byte of input; the command still gets all of it.
+    const QString source = m_local.filePath(QStringLiteral("input.bin"));
+    QVERIFY(writePatternFile(source, 40 << 20));
+    QProcess adb;
+    adb.setProcessEnvironment(m_phones.environment());
+    adb.setStandardInputFile(source);
+    adb.start(m_phones.adbPath(), {QStringLiteral("-s"), m_main, QStringLiteral("exec-in"),
+                                   QStringLiteral("cat > /sdcard/Download/input.bin")});
+    QVERIFY(adb.waitForFinished(kPatienceMs));
+    QCOMPARE(adb.exitCode(), 0);
+    const QString onPhone = internal(QStringLiteral("Download/input.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(onPhone).size(), qint64(40 << 20), kPatienceMs);
+    QVERIFY(sameContents(source, onPhone));
+    QFile::remove(source);
+    QFile::remove(onPhone);
 }
 
 void PhoneEmulatorTest::transferErrors()
