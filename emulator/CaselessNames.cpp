@@ -29,7 +29,9 @@ std::string foldedName(std::string_view name)
     const QString text = decoder.decode(QByteArrayView(name.data(), qsizetype(name.size())));
     if (decoder.hasError())
         return asciiFolded(name);
-    return text.normalized(QString::NormalizationForm_C).toCaseFolded().toStdString();
+    // Upper case first: it maps in full ("ß" becomes "SS"), where Qt's case folding maps
+    // one character to one.
+    return text.normalized(QString::NormalizationForm_C).toUpper().toCaseFolded().toStdString();
 }
 
 bool isRefusedName(std::string_view name)
