@@ -199,11 +199,12 @@ int fileHandle(const fuse_file_info *fi)
 void *init(fuse_conn_info *, fuse_config *config)
 {
     // Every name is asked again each time: the same file answers to several spellings, and
-    // tests change the folder behind the file system's back.
+    // tests change the folder behind the file system's back. Each such lookup brings the
+    // entry's attributes along; kept, they spare a second request for every stat that follows.
     config->use_ino = 1;
     config->entry_timeout = 0;
     config->negative_timeout = 0;
-    config->attr_timeout = 0;
+    config->attr_timeout = 1;
     config->hard_remove = 1;
     config->nullpath_ok = 1;
     return fuse_get_context()->private_data;
@@ -213,6 +214,8 @@ int getattr(const char *path, struct stat *st, fuse_file_info *fi)
 {
     if (fi)
         return result(fstat(fileHandle(fi), st));
+    if (fstatat(volume().folder, relative(path).c_str(), st, AT_SYMLINK_NOFOLLOW) == 0)
+        return 0;
     std::string rel;
     if (const int error = resolveExisting(path, rel))
         return error;
@@ -531,6 +534,12 @@ QString systemError(const QString &what)
     return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(strerror(errno)));
 }
 
+QString fuseDeviceError()
+{
+    return systemError(QStringLiteral("cannot open /dev/fuse for the phone's caseless storage"))
+        + QStringLiteral(" (a phone with --case-sensitive storage does without it)");
+}
+
 }
 
 CaselessStorage::~CaselessStorage()
@@ -546,7 +555,7 @@ bool CaselessStorage::isAvailable(QString &error)
 {
     const int device = open("/dev/fuse", O_RDWR | O_CLOEXEC);
     if (device < 0) {
-        error = systemError(QStringLiteral("cannot open /dev/fuse for the phone's caseless storage"));
+        error = fuseDeviceError();
         return false;
     }
     close(device);
@@ -563,7 +572,7 @@ bool CaselessStorage::mount(const QString &folder, QString &error)
     }
     const int device = open("/dev/fuse", O_RDWR | O_CLOEXEC);
     if (device < 0) {
-        error = systemError(QStringLiteral("cannot open /dev/fuse for the phone's caseless storage"));
+        error = fuseDeviceError();
         close(under);
         return false;
     }
