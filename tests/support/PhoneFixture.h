@@ -35,7 +35,9 @@ struct AdbRun {
 //   /storage/<card id>/...   ↔ rootOf(serial) + "/storage/<card id>/..."
 //   /data/local/tmp/...      ↔ rootOf(serial) + "/data/local/tmp/..."
 //   /data/app/...            ↔ rootOf(serial) + "/data/app/..." (installed packages)
-// hostPath() does that mapping. A new phone's internal storage holds the standard folders
+// hostPath() does that mapping. The phone's internal storage and cards compare names without
+// case and refuse " * : < > ? \ | (as a phone's do) unless the options ask for caseSensitive;
+// a file written into the folder directly is seen by the phone at its next lookup. A new phone's internal storage holds the standard folders
 // (Alarms, DCIM, Documents, Download, Movies, Music, Notifications, Pictures, Podcasts,
 // Ringtones). With storageMb the internal storage is a tmpfs mounted on
 // rootOf(serial) + "/storage/emulated/0" while the phone runs; its contents go with it. A
