@@ -151,13 +151,16 @@ private:
         QString internal(const QString &path = {}) const { return root + QStringLiteral("/storage/emulated/0/") + path; }
     };
     bool startRealPhone(QString &error);
-    AdbRun adb(const Phone &phone, const QStringList &arguments, const QByteArray &input = {}) const;
+    AdbRun adb(const Phone &phone, const QStringList &arguments, const QByteArray &input = {},
+               const QString &program = {}) const;
     // The same words for what differs by nature: serial, folders, speed.
     static QString comparable(const Phone &phone, QString text);
     // Runs the command on both phones (LOCAL: each phone's own folder on this computer) and
     // compares output, errors and exit status.
     void compareOnBoth(const QStringList &arguments, const QByteArray &input = {});
     QList<Phone *> phones() { return {&m_real, &m_emulated}; }
+    // The system's adb and, when fetched, adb 34 (as a client of the same server).
+    QStringList m_programs;
 
     PhoneFixture m_phones;
     QTemporaryDir m_dir;
@@ -216,6 +219,9 @@ void ConformanceTest::initTestCase()
         QSKIP(qPrintable(reason));
     QVERIFY(m_dir.isValid());
     QVERIFY2(m_phones.start(), qPrintable(m_phones.errorString()));
+    m_programs = {m_phones.adbPath()};
+    if (const QString adb34 = QStringLiteral(TESSARY_SOURCE_DIR "/build-adb/34/adb"); QFileInfo(adb34).isExecutable())
+        m_programs << adb34;
 
     QString error;
     QVERIFY2(startRealPhone(error), qPrintable(error));
@@ -252,9 +258,28 @@ void ConformanceTest::cleanupTestCase()
         umount2(QFile::encodeName(m_smallStorage).constData(), MNT_DETACH);
 }
 
-AdbRun ConformanceTest::adb(const Phone &phone, const QStringList &arguments, const QByteArray &input) const
+AdbRun ConformanceTest::adb(const Phone &phone, const QStringList &arguments, const QByteArray &input,
+                            const QString &program) const
 {
-    return m_phones.adb(QStringList{QStringLiteral("-s"), phone.serial} + arguments, kPatienceMs, input);
+    const QStringList all = QStringList{QStringLiteral("-s"), phone.serial} + arguments;
+    if (program.isEmpty() || program == m_phones.adbPath())
+        return m_phones.adb(all, kPatienceMs, input);
+    QProcess process;
+    process.setProcessEnvironment(m_phones.environment());
+    process.start(program, all);
+    process.write(input);
+    process.closeWriteChannel();
+    AdbRun run;
+    if (!process.waitForFinished(kPatienceMs)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.data = process.readAllStandardOutput();
+    run.output = QString::fromUtf8(run.data);
+    run.error = QString::fromUtf8(process.readAllStandardError());
+    return run;
 }
 
 QString ConformanceTest::comparable(const Phone &phone, QString text)
@@ -269,16 +294,19 @@ QString ConformanceTest::comparable(const Phone &phone, QString text)
 
 void ConformanceTest::compareOnBoth(const QStringList &arguments, const QByteArray &input)
 {
-    const AdbRun real = adb(m_real, QStringList(arguments).replaceInStrings(QStringLiteral("LOCAL"), m_real.local), input);
-    const AdbRun emulated =
-        adb(m_emulated, QStringList(arguments).replaceInStrings(QStringLiteral("LOCAL"), m_emulated.local), input);
-    const QString command = arguments.join(QLatin1Char(' '));
-    QVERIFY2(comparable(m_real, real.output) == comparable(m_emulated, emulated.output),
-             qPrintable(QStringLiteral("%1\nreal:     %2\nemulated: %3").arg(command, real.output, emulated.output)));
-    QVERIFY2(comparable(m_real, real.error) == comparable(m_emulated, emulated.error),
-             qPrintable(QStringLiteral("%1\nreal:     %2\nemulated: %3").arg(command, real.error, emulated.error)));
-    QVERIFY2(real.status == emulated.status,
-             qPrintable(QStringLiteral("%1: status %2 (real), %3 (emulated)").arg(command).arg(real.status).arg(emulated.status)));
+    for (const QString &program : std::as_const(m_programs)) {
+        const AdbRun real =
+            adb(m_real, QStringList(arguments).replaceInStrings(QStringLiteral("LOCAL"), m_real.local), input, program);
+        const AdbRun emulated =
+            adb(m_emulated, QStringList(arguments).replaceInStrings(QStringLiteral("LOCAL"), m_emulated.local), input, program);
+        const QString command = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+        QVERIFY2(comparable(m_real, real.output) == comparable(m_emulated, emulated.output),
+                 qPrintable(QStringLiteral("%1\nreal:     %2\nemulated: %3").arg(command, real.output, emulated.output)));
+        QVERIFY2(comparable(m_real, real.error) == comparable(m_emulated, emulated.error),
+                 qPrintable(QStringLiteral("%1\nreal:     %2\nemulated: %3").arg(command, real.error, emulated.error)));
+        QVERIFY2(real.status == emulated.status,
+                 qPrintable(QStringLiteral("%1: status %2 (real), %3 (emulated)").arg(command).arg(real.status).arg(emulated.status)));
+    }
 }
 
 void ConformanceTest::deviceState()
@@ -323,23 +351,30 @@ void ConformanceTest::execOutAndIn()
 {
     const QByteArray blob = binaryData(3 << 20);
     const QByteArray input = binaryData(40 << 20);
-    for (Phone *phone : phones()) {
+    for (Phone *phone : phones())
         QVERIFY(writeFile(phone->internal(QStringLiteral("Download/blob.bin")), blob));
-        const AdbRun out = adb(*phone, {QStringLiteral("exec-out"), QStringLiteral("cat /sdcard/Download/blob.bin")});
-        QCOMPARE(out.status, 0);
-        QVERIFY2(out.data == blob, qPrintable(phone->name));
+    for (const QString &program : std::as_const(m_programs)) {
+        for (Phone *phone : phones()) {
+            const QString which = phone->name + QStringLiteral(", ") + program;
+            const AdbRun out =
+                adb(*phone, {QStringLiteral("exec-out"), QStringLiteral("cat /sdcard/Download/blob.bin")}, {}, program);
+            QCOMPARE(out.status, 0);
+            QVERIFY2(out.data == blob, qPrintable(which));
 
-        const AdbRun mixed = adb(*phone, {QStringLiteral("exec-out"), QStringLiteral("echo out; echo err >&2; exit 3")});
-        QCOMPARE(mixed.status, 0);
-        QCOMPARE(mixed.output, QStringLiteral("out\nerr\n"));
+            const AdbRun mixed =
+                adb(*phone, {QStringLiteral("exec-out"), QStringLiteral("echo out; echo err >&2; exit 3")}, {}, program);
+            QCOMPARE(mixed.status, 0);
+            QCOMPARE(mixed.output, QStringLiteral("out\nerr\n"));
 
-        // adb ends at the end of its input; the command on the phone may still be writing.
-        const AdbRun in = adb(*phone, {QStringLiteral("exec-in"), QStringLiteral("cat > /sdcard/Download/in.bin")}, input);
-        QCOMPARE(in.status, 0);
-        const QString written = phone->internal(QStringLiteral("Download/in.bin"));
-        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(written).size(), qint64(input.size()), kPatienceMs);
-        QVERIFY2(readFile(written) == input, qPrintable(phone->name));
-        QFile::remove(written);
+            // adb ends at the end of its input; the command on the phone may still be writing.
+            const AdbRun in =
+                adb(*phone, {QStringLiteral("exec-in"), QStringLiteral("cat > /sdcard/Download/in.bin")}, input, program);
+            QCOMPARE(in.status, 0);
+            const QString written = phone->internal(QStringLiteral("Download/in.bin"));
+            QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(written).size(), qint64(input.size()), kPatienceMs);
+            QVERIFY2(readFile(written) == input, qPrintable(which));
+            QFile::remove(written);
+        }
     }
 }
 
@@ -413,12 +448,15 @@ void ConformanceTest::fullStorage()
     const QString source = m_dir.filePath(QStringLiteral("toobig.bin"));
     QVERIFY(writeFile(source, binaryData(20 << 20)));
     const QStringList push{QStringLiteral("push"), source, QStringLiteral("/sdcard/Small/toobig.bin")};
-    const AdbRun real = adb(m_real, push);
-    const AdbRun emulated = adb(m_emulatedSmall, push);
-    QCOMPARE(comparable(m_emulatedSmall, emulated.output), comparable(m_real, real.output));
-    QCOMPARE(emulated.status, real.status);
-    QVERIFY(!QFileInfo::exists(m_real.internal(QStringLiteral("Small/toobig.bin"))));
-    QVERIFY(!QFileInfo::exists(m_phones.hostPath(m_emulatedSmall.serial, QStringLiteral("/sdcard/Small/toobig.bin"))));
+    for (const QString &program : std::as_const(m_programs)) {
+        const AdbRun real = adb(m_real, push, {}, program);
+        const AdbRun emulated = adb(m_emulatedSmall, push, {}, program);
+        QVERIFY2(comparable(m_emulatedSmall, emulated.output) == comparable(m_real, real.output),
+                 qPrintable(QStringLiteral("%1\nreal:     %2\nemulated: %3").arg(program, real.output, emulated.output)));
+        QCOMPARE(emulated.status, real.status);
+        QVERIFY(!QFileInfo::exists(m_real.internal(QStringLiteral("Small/toobig.bin"))));
+        QVERIFY(!QFileInfo::exists(m_phones.hostPath(m_emulatedSmall.serial, QStringLiteral("/sdcard/Small/toobig.bin"))));
+    }
 }
 
 void ConformanceTest::listings_data()
