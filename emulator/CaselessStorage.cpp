@@ -115,9 +115,18 @@ bool caselessMatch(const std::string &parent, const std::string &name, std::stri
     return true;
 }
 
+// A folder's status just before a change made through this file system.
+struct stat folderStatus(const std::string &parent)
+{
+    struct stat st{};
+    fstatat(volume().folder, parent.c_str(), &st, 0);
+    return st;
+}
+
 // Records a name that appeared in (added) or left (!added) folder parent through this file
-// system, when the folder's names are known.
-void noteChange(const std::string &parent, const std::string &name, bool added)
+// system, when the folder's names are known and were current before the change (before);
+// names that changed behind the file system's back are read again when next needed.
+void noteChange(const std::string &parent, const std::string &name, bool added, const struct stat &before)
 {
     Volume &v = volume();
     struct stat st;
@@ -128,6 +137,10 @@ void noteChange(const std::string &parent, const std::string &name, bool added)
     if (known == v.folders.end())
         return;
     FolderNames &names = known->second;
+    if (!names.matches(before)) {
+        v.folders.erase(known);
+        return;
+    }
     const std::string key = foldedName(name);
     if (added)
         names.byKey[key] = name;
@@ -241,11 +254,12 @@ int createEntry(const char *path, Create create)
     std::string rel;
     if (const int error = resolveNew(path, rel))
         return error;
+    const auto [parent, name] = split(rel);
+    const struct stat before = folderStatus(parent);
     const int status = create(rel);
     if (status < 0)
         return -errno;
-    const auto [parent, name] = split(rel);
-    noteChange(parent, name, true);
+    noteChange(parent, name, true, before);
     return status;
 }
 
@@ -279,10 +293,11 @@ int removeEntry(const char *path, int flags)
     std::string rel;
     if (const int error = resolveExisting(path, rel))
         return error;
+    const auto [parent, name] = split(rel);
+    const struct stat before = folderStatus(parent);
     if (unlinkat(volume().folder, rel.c_str(), flags) != 0)
         return -errno;
-    const auto [parent, name] = split(rel);
-    noteChange(parent, name, false);
+    noteChange(parent, name, false, before);
     return 0;
 }
 
@@ -313,12 +328,15 @@ int renameEntry(const char *from, const char *to, unsigned int flags)
             return -EINVAL;
         target = joined(parent, spelled);
     }
+    const auto [oldParent, oldName] = split(source);
+    const auto [newParent, newName] = split(target);
+    const struct stat oldBefore = folderStatus(oldParent);
+    const struct stat newBefore = oldParent == newParent ? oldBefore : folderStatus(newParent);
     if (renameat2(volume().folder, source.c_str(), volume().folder, target.c_str(), flags) != 0)
         return -errno;
-    const auto [oldParent, oldName] = split(source);
-    noteChange(oldParent, oldName, false);
-    const auto [newParent, newName] = split(target);
-    noteChange(newParent, newName, true);
+    noteChange(oldParent, oldName, false, oldBefore);
+    // Within one folder the first note has brought its names up to date.
+    noteChange(newParent, newName, true, oldParent == newParent ? folderStatus(newParent) : newBefore);
     return 0;
 }
 

@@ -40,9 +40,9 @@ struct AdbRun {
 // a file written into the folder directly is seen by the phone at its next lookup. A new phone's internal storage holds the standard folders
 // (Alarms, DCIM, Documents, Download, Movies, Music, Notifications, Pictures, Podcasts,
 // Ringtones). With storageMb the internal storage is a tmpfs mounted on
-// rootOf(serial) + "/storage/emulated/0" while the phone runs; its contents go with it. A
-// phone started by an ordinary user mounts it in its own namespace: hostPath() then leads
-// through the phone's /proc/PID/root while the phone runs.
+// rootOf(serial) + "/storage/emulated/0" while the phone runs; its contents go with it. The
+// phone mounts it in a mount namespace of its own: hostPath() then leads through the phone's
+// /proc/PID/root while the phone runs.
 // The server runs with a home folder of its own (its key and log stay out of ~/.android).
 //
 // The destructor kills the server on its own port (`adb kill-server`), stops the phones and
