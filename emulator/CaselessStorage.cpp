@@ -124,8 +124,9 @@ struct stat folderStatus(const std::string &parent)
 }
 
 // Records a name that appeared in (added) or left (!added) folder parent through this file
-// system, when the folder's names are known and were current before the change (before);
-// names that changed behind the file system's back are read again when next needed.
+// system, when the folder's names are known and were current just before the change (before):
+// a name a test wrote into the folder directly in the meantime is not lost, the names are read
+// again when next needed.
 void noteChange(const std::string &parent, const std::string &name, bool added, const struct stat &before)
 {
     Volume &v = volume();

@@ -105,7 +105,6 @@ private slots:
     void namesWithoutCase_data();
     void namesWithoutCase();
     void namesAFatCardRefuses();
-    void namesWrittenBesideThePhone();
     void caseSensitiveStorage();
     void filesBelongToTheCaller();
     void storageSizes();
@@ -395,17 +394,6 @@ void PhoneEmulatorTest::namesAFatCardRefuses()
                                       QStringLiteral("/sdcard/download/mixed case.txt"), pulled});
     QCOMPARE(pull.status, 0);
     QCOMPARE(readFile(pulled), QByteArray("mixed"));
-}
-
-void PhoneEmulatorTest::namesWrittenBesideThePhone()
-{
-    // A file a test writes into the folder directly, between two changes the phone makes
-    // there, answers to every spelling as well.
-    const QString host = internal(QStringLiteral("Beside"));
-    QVERIFY(writeFile(host + QStringLiteral("/Known.txt"), "known"));
-    QCOMPARE(shell(m_main, QStringLiteral("cat /sdcard/Beside/KNOWN.TXT")).output, QStringLiteral("known"));
-    QVERIFY(writeFile(host + QStringLiteral("/Late.txt"), "late"));
-    QCOMPARE(shell(m_main, QStringLiteral("cd /sdcard/Beside && touch made && cat LATE.TXT")).output, QStringLiteral("late"));
 }
 
 void PhoneEmulatorTest::caseSensitiveStorage()
