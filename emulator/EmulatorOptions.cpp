@@ -35,7 +35,9 @@ QString emulatorUsage()
         "  --throttle MBPS       limit the link to MBPS megabytes per second\n"
         "  --drop-after BYTES    drop the connection once after BYTES of file data\n"
         "  --deny PATH           the folder PATH cannot be read (repeatable)\n"
-        "  --max-payload BYTES   the largest message payload the phone accepts\n");
+        "  --max-payload BYTES   the largest message payload the phone accepts\n"
+        "  --case-sensitive      storage that tells \"a\" from \"A\" and takes any name\n"
+        "                        (a phone's compares names without case and refuses \" * : < > ? \\ |)\n");
 }
 
 std::optional<EmulatorOptions> parseEmulatorOptions(const QStringList &arguments, QString &error)
@@ -46,6 +48,10 @@ std::optional<EmulatorOptions> parseEmulatorOptions(const QStringList &arguments
         const QString &name = arguments[i];
         if (name == QLatin1String("--locked")) {
             options.locked = true;
+            continue;
+        }
+        if (name == QLatin1String("--case-sensitive")) {
+            options.caseSensitive = true;
             continue;
         }
         if (i + 1 >= arguments.size()) {

@@ -22,6 +22,7 @@ struct EmulatorOptions {
     qint64 dropAfterBytes = 0;
     QStringList denyPaths;
     quint32 maxPayload = 1024 * 1024;
+    bool caseSensitive = false;      // storage that tells "a" from "A" (a phone's never does)
 };
 
 // Parses the arguments (without the program name). On a usage error returns nothing and sets

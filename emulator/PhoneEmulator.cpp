@@ -1,5 +1,6 @@
 #include "PhoneEmulator.h"
 
+#include "ChildProcess.h"
 #include "Connection.h"
 #include "SystemImage.h"
 
@@ -33,6 +34,8 @@ PhoneEmulator::~PhoneEmulator()
     // Connections first: their commands are killed before the storage goes away.
     delete m_server;
     qDeleteAll(findChildren<Connection *>());
+    // Commands whose host went away but that still run (an exec whose input has ended).
+    qDeleteAll(findChildren<ChildProcess *>(Qt::FindDirectChildrenOnly));
 }
 
 bool PhoneEmulator::setUp(QString &error)
@@ -67,6 +70,16 @@ bool PhoneEmulator::setUp(QString &error)
                                   QStringLiteral("Notifications"), QStringLiteral("Pictures"),
                                   QStringLiteral("Podcasts"), QStringLiteral("Ringtones")})
         QDir().mkpath(root + QLatin1String(PhoneFileSystem::Internal) + QLatin1Char('/') + folder);
+
+    // The shared storage (internal and cards) compares names without case, over the capped one.
+    if (!m_options.caseSensitive) {
+        for (const QString &folder : files.sharedFolders()) {
+            auto storage = std::make_unique<CaselessStorage>();
+            if (!storage->mount(root + folder, error))
+                return false;
+            m_caseless.push_back(std::move(storage));
+        }
+    }
 
     SandboxPlan plan;
     plan.root = local(image);

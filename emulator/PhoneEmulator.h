@@ -1,12 +1,14 @@
 #pragma once
 
 #include "CappedStorage.h"
+#include "CaselessStorage.h"
 #include "EmulatorContext.h"
 
 #include <QObject>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 class QTcpServer;
 
@@ -28,6 +30,7 @@ private:
     EmulatorOptions m_options;
     QTemporaryDir m_work;
     CappedStorage m_capped;
+    std::vector<std::unique_ptr<CaselessStorage>> m_caseless;
     Link m_link;
     std::unique_ptr<EmulatorContext> m_context;
     QTcpServer *m_server = nullptr;

@@ -41,10 +41,16 @@ QString PhoneFileSystem::normalized(const QString &phonePath)
 
 QStringList PhoneFileSystem::backedFolders() const
 {
+    QStringList folders = sharedFolders();
+    folders << QLatin1String(LocalTmp) << QLatin1String(Apps);
+    return folders;
+}
+
+QStringList PhoneFileSystem::sharedFolders() const
+{
     QStringList folders{QLatin1String(Internal)};
     for (const QString &card : m_cards)
         folders << QStringLiteral("/storage/") + card;
-    folders << QLatin1String(LocalTmp) << QLatin1String(Apps);
     return folders;
 }
 

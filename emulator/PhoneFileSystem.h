@@ -23,6 +23,8 @@ public:
     static QString normalized(const QString &phonePath);
     // The folders below root that back the phone's storage (phone paths).
     QStringList backedFolders() const;
+    // The shared storage among them: the internal storage and the cards.
+    QStringList sharedFolders() const;
     // The host path of a phone path.
     QByteArray hostPath(const QString &phonePath) const;
     // Phone paths of denied folders (normalised).

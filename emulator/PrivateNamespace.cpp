@@ -49,8 +49,15 @@ bool writeProcFile(const char *path, const QByteArray &text)
 
 bool enterPrivateNamespace(QString &error)
 {
-    if (geteuid() == 0)
+    if (geteuid() == 0) {
+        // Root's phone keeps its mounts (capped and caseless storage) to itself as well.
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            error = QStringLiteral("cannot make a mount namespace for the phone: %1")
+                        .arg(QString::fromLocal8Bit(strerror(errno)));
+            return false;
+        }
         return true;
+    }
     const QByteArray uid = QByteArray::number(geteuid());
     const QByteArray gid = QByteArray::number(getegid());
     if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
@@ -63,7 +70,7 @@ bool enterPrivateNamespace(QString &error)
         error = advice(QStringLiteral("map this user to root in its user namespace"), errno);
         return false;
     }
-    // The capped storage mounted here stays here.
+    // The capped and caseless storage mounted here stay here.
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         error = advice(QStringLiteral("make the phone's mounts private"), errno);
         return false;

@@ -115,6 +115,19 @@ void ShellService::childFinished(int exitCode)
 
 void ShellService::peerClosed()
 {
-    if (m_child)
+    if (!m_child)
+        return;
+    if (m_name.protocolV2 || m_name.terminal) {
         m_child->kill();
+        return;
+    }
+    // As on adbd, the host closing a raw command's stream (adb exec-in at the end of its input)
+    // is the end of the command's input, not of the command: it gets every byte sent before,
+    // then end of file, and runs to its end on the phone; its output goes nowhere.
+    ChildProcess *child = std::exchange(m_child, nullptr);
+    child->disconnect(this);
+    child->setParent(connection()->parent());
+    connect(child, &ChildProcess::finished, child, &QObject::deleteLater);
+    child->setOutputPaused(false);
+    child->closeInput();
 }

@@ -237,10 +237,17 @@ void SyncService::endSend(quint32 mtime)
         QByteArray target = m_linkTarget;
         while (target.endsWith('\0'))
             target.chop(1);
-        if (::symlink(target.constData(), m_sendPath.constData()) != 0) {
+        // As adbd does, a link's missing folders are made, as a file's are.
+        bool linked = ::symlink(target.constData(), m_sendPath.constData()) == 0;
+        if (!linked && errno == ENOENT && makeParents(m_sendPath))
+            linked = ::symlink(target.constData(), m_sendPath.constData()) == 0;
+        if (!linked) {
             failSend("symlink failed", errno);
             return;
         }
+        // The link keeps the time it had on the computer, as with fixed_push_symlink_timestamp.
+        const timespec times[2] = {{time_t(mtime), 0}, {time_t(mtime), 0}};
+        ::utimensat(AT_FDCWD, m_sendPath.constData(), times, AT_SYMLINK_NOFOLLOW);
     } else {
         if (::close(std::exchange(m_fd, -1)) != 0) {
             failSend("close failed", errno);

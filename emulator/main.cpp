@@ -1,6 +1,7 @@
 // phone-emulator: the device side of adb over TCP, for trying Tessary without a phone and for
 // the tests.
 
+#include "CaselessStorage.h"
 #include "EmulatorOptions.h"
 #include "PhoneEmulator.h"
 #include "PrivateNamespace.h"
@@ -51,7 +52,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (hasArgument(argc, argv, "--check")) {
         QString toybox, mksh;
-        if (!canMakeSandbox(error) || !findUserland(toybox, mksh, error)) {
+        if (!canMakeSandbox(error) || !findUserland(toybox, mksh, error)
+            || (!hasArgument(argc, argv, "--case-sensitive") && !CaselessStorage::isAvailable(error))) {
             fprintf(stderr, "phone-emulator: %s\n", qPrintable(error));
             return 1;
         }

@@ -1,6 +1,7 @@
-// The emulator's pure parts: service names, the phone's path mapping, shell packets, options,
+// The emulator's pure parts: service names, how the shared storage compares names, the phone's path mapping, shell packets, options,
 // and the line that tells how to switch user namespaces on.
 
+#include "CaselessNames.h"
 #include "EmulatorOptions.h"
 #include "NamespaceAdvice.h"
 #include "PhoneFileSystem.h"
@@ -17,6 +18,8 @@ class EmulatorPartsTest : public QObject {
 private slots:
     void serviceNames_data();
     void serviceNames();
+    void caselessNames_data();
+    void caselessNames();
     void hostPaths_data();
     void hostPaths();
     void deniedPaths_data();
@@ -62,6 +65,32 @@ void EmulatorPartsTest::serviceNames()
     QTEST(parsed->terminal, "terminal");
     QTEST(parsed->term, "term");
     QTEST(parsed->command, "command");
+}
+
+void EmulatorPartsTest::caselessNames_data()
+{
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("ascii") << QByteArray("Notes.TXT") << QByteArray("notes.txt") << true;
+    QTest::newRow("different") << QByteArray("notes.txt") << QByteArray("notes.txt ") << false;
+    QTest::newRow("accented") << QByteArray("ÉTÉ.jpg") << QByteArray("été.JPG") << true;
+    QTest::newRow("decomposed") << QByteArray("e\xcc\x81te\xcc\x81") << QByteArray("ÉTÉ") << true;
+    QTest::newRow("sharp s") << QByteArray("Straße") << QByteArray("STRASSE") << true;
+    QTest::newRow("not utf-8") << QByteArray("A\xff") << QByteArray("a\xff") << true;
+    QTest::newRow("not utf-8 apart") << QByteArray("\xfe") << QByteArray("\xff") << false;
+}
+
+void EmulatorPartsTest::caselessNames()
+{
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(bool, same);
+    QCOMPARE(foldedName(a.toStdString()) == foldedName(b.toStdString()), same);
+    for (const char *name : {"a\"b", "a*b", "a:b", "a<b", "a>b", "a?b", "a\\b", "a|b", "tab\tname", "del\x7f"})
+        QVERIFY2(isRefusedName(name), name);
+    for (const char *name : {"plain.txt", "it's (1) [2] {3} #4 %5 & ~6 é 日本.txt", "+=,;@!"})
+        QVERIFY2(!isRefusedName(name), name);
 }
 
 void EmulatorPartsTest::hostPaths_data()
@@ -139,7 +168,7 @@ void EmulatorPartsTest::options_data()
     QTest::newRow("minimal") << QStringList{"--root", "/tmp/p"} << true;
     QTest::newRow("everything") << QStringList{"--root", "/tmp/p", "--port", "6101", "--model", "Pixel 8", "--card", "1A2B-3C4D",
                                                "--card", "0000-FFFF", "--storage-mb", "64", "--locked", "--auth", "reject",
-                                               "--throttle", "2.5", "--drop-after", "1000", "--deny", "/sdcard/Private"}
+                                               "--throttle", "2.5", "--drop-after", "1000", "--deny", "/sdcard/Private", "--case-sensitive"}
                                 << true;
     QTest::newRow("no root") << QStringList{"--port", "6101"} << false;
     QTest::newRow("port scanned by adb") << QStringList{"--root", "/tmp/p", "--port", "5557"} << false;

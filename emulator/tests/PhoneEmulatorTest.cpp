@@ -102,6 +102,10 @@ private slots:
     void longListingOfUnusualNames();
     void listingADeniedFolder();
     void fileCommands();
+    void namesWithoutCase_data();
+    void namesWithoutCase();
+    void namesAFatCardRefuses();
+    void caseSensitiveStorage();
     void filesBelongToTheCaller();
     void storageSizes();
     void phoneInfo();
@@ -110,6 +114,7 @@ private slots:
     void install();
     void pushAndPullLargeFile();
     void pushAndPullTree();
+    void execInputArrivesWhole();
     void transferErrors();
     void fullStorage();
     void connectionDroppedMidPush();
@@ -130,6 +135,7 @@ private:
     QString m_dropping;
     QString m_slow;
     QString m_smallMessages;
+    QString m_caseSensitive;
 };
 
 void PhoneEmulatorTest::initTestCase()
@@ -167,6 +173,11 @@ void PhoneEmulatorTest::initTestCase()
     smallMessages.maxPayload = 4096;
     m_smallMessages = m_phones.addPhone(smallMessages);
     QVERIFY2(!m_smallMessages.isEmpty(), qPrintable(m_phones.errorString()));
+
+    PhoneOptions caseSensitive;
+    caseSensitive.caseSensitive = true;
+    m_caseSensitive = m_phones.addPhone(caseSensitive);
+    QVERIFY2(!m_caseSensitive.isEmpty(), qPrintable(m_phones.errorString()));
 
     QVERIFY(m_local.isValid());
 }
@@ -314,6 +325,86 @@ void PhoneEmulatorTest::fileCommands()
 
     QCOMPARE(shell(m_main, QStringLiteral("rm -rf '/storage/emulated/0/Work/renamed' /sdcard/Work/none")).status, 0);
     QVERIFY(!QFileInfo::exists(internal(QStringLiteral("Work/renamed"))));
+}
+
+void PhoneEmulatorTest::namesWithoutCase_data()
+{
+    // Notes.txt ("notes") and Other.txt ("other") lie in a folder of the internal storage and
+    // of the card; each command then leaves the folder as listed.
+    QTest::addColumn<QString>("volume");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("listing");
+    for (const QString &volume : {QStringLiteral("/sdcard"), QStringLiteral("/storage/1A2B-3C4D")}) {
+        const QByteArray card = volume == QLatin1String("/sdcard") ? "" : " (card)";
+        QTest::newRow("open another spelling" + card) << volume << QStringLiteral("cat NOTES.TXT notes.txt")
+                                                      << QStringLiteral("notesnotes") << QStringLiteral("Notes.txt Other.txt");
+        QTest::newRow("create beside" + card)
+            << volume << QStringLiteral("echo -n new > notes.txt; cat Notes.txt") << QStringLiteral("new")
+            << QStringLiteral("Notes.txt Other.txt");
+        QTest::newRow("folder of another spelling" + card)
+            << volume << QStringLiteral("mkdir sub && mkdir SUB || echo -n refused") << QStringLiteral("refused")
+            << QStringLiteral("Notes.txt Other.txt sub");
+        QTest::newRow("move onto another spelling" + card)
+            << volume << QStringLiteral("mv Other.txt NOTES.TXT; cat notes.txt") << QStringLiteral("other")
+            << QStringLiteral("Notes.txt");
+        QTest::newRow("respell" + card) << volume << QStringLiteral("mv -T Notes.txt NOTES.txt; cat notes.TXT")
+                                        << QStringLiteral("notes") << QStringLiteral("NOTES.txt Other.txt");
+    }
+}
+
+void PhoneEmulatorTest::namesWithoutCase()
+{
+    QFETCH(QString, volume);
+    QFETCH(QString, command);
+    QFETCH(QString, output);
+    QFETCH(QString, listing);
+    const QString folder = volume + QStringLiteral("/Case");
+    const QString host = m_phones.hostPath(m_main, folder);
+    QDir(host).removeRecursively();
+    QVERIFY(writeFile(host + QStringLiteral("/Notes.txt"), "notes"));
+    QVERIFY(writeFile(host + QStringLiteral("/Other.txt"), "other"));
+    const AdbRun run = shell(m_main, QStringLiteral("cd %1 && { %2; }").arg(folder, command));
+    QCOMPARE(run.output, output);
+    QCOMPARE(QDir(host).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' ')), listing);
+}
+
+void PhoneEmulatorTest::namesAFatCardRefuses()
+{
+    // A push of such a name fails as the phone's own create does; the shell cannot make one
+    // either; the sync service finds a file under any spelling.
+    const QString source = m_local.filePath(QStringLiteral("plain.txt"));
+    QVERIFY(writeFile(source, "plain"));
+    for (const QString &name : {QStringLiteral("what?.txt"), QStringLiteral("a:b.txt"), QStringLiteral("pipe|d.txt")}) {
+        const AdbRun push = m_phones.adb({QStringLiteral("-s"), m_main, QStringLiteral("push"), source,
+                                          QStringLiteral("/sdcard/Download/") + name});
+        QCOMPARE(push.status, 1);
+        QVERIFY2(push.output.startsWith(QStringLiteral("adb: error: failed to copy '%1' to '/sdcard/Download/%2': "
+                                                       "remote couldn't create file: Invalid argument\n").arg(source, name)),
+                 qPrintable(push.output));
+        QVERIFY(!QFileInfo::exists(internal(QStringLiteral("Download/") + name)));
+    }
+    const AdbRun touch = shell(m_main, QStringLiteral("touch '/sdcard/Download/star*.txt'"));
+    QVERIFY(touch.status != 0);
+    QVERIFY2(touch.error.contains(QStringLiteral("Invalid argument")), qPrintable(touch.error));
+
+    QVERIFY(writeFile(internal(QStringLiteral("Download/Mixed Case.TXT")), "mixed"));
+    const QString pulled = m_local.filePath(QStringLiteral("pulled.txt"));
+    const AdbRun pull = m_phones.adb({QStringLiteral("-s"), m_main, QStringLiteral("pull"),
+                                      QStringLiteral("/sdcard/download/mixed case.txt"), pulled});
+    QCOMPARE(pull.status, 0);
+    QCOMPARE(readFile(pulled), QByteArray("mixed"));
+}
+
+void PhoneEmulatorTest::caseSensitiveStorage()
+{
+    const AdbRun run = shell(m_caseSensitive, QStringLiteral("cd /sdcard/Download && echo -n a > Notes.txt && echo -n b > notes.txt "
+                                                             "&& touch 'a:b?' && cat Notes.txt notes.txt"));
+    QCOMPARE(run.output, QStringLiteral("ab"));
+    QCOMPARE(run.status, 0);
+    QStringList names = QDir(m_phones.hostPath(m_caseSensitive, QStringLiteral("/sdcard/Download"))).entryList(QDir::Files);
+    names.sort();
+    QCOMPARE(names, QStringList({QStringLiteral("Notes.txt"), QStringLiteral("a:b?"), QStringLiteral("notes.txt")}));
 }
 
 void PhoneEmulatorTest::filesBelongToTheCaller()
@@ -470,6 +561,25 @@ void PhoneEmulatorTest::pushAndPullTree()
     QVERIFY2(pull.output.contains(QStringLiteral("3 files pulled, 0 skipped.")), qPrintable(pull.output));
     QCOMPARE(readFile(back + QStringLiteral("/tree/sub/deeper/c it's.txt")), QByteArray("c"));
     QVERIFY(QFileInfo(back + QStringLiteral("/tree/empty on phone")).isDir());
+}
+
+void PhoneEmulatorTest::execInputArrivesWhole()
+{
+    // adb closes the stream after the last byte of input; the command still gets all of it.
+    const QString source = m_local.filePath(QStringLiteral("input.bin"));
+    QVERIFY(writePatternFile(source, 40 << 20));
+    QProcess adb;
+    adb.setProcessEnvironment(m_phones.environment());
+    adb.setStandardInputFile(source);
+    adb.start(m_phones.adbPath(), {QStringLiteral("-s"), m_main, QStringLiteral("exec-in"),
+                                   QStringLiteral("cat > /sdcard/Download/input.bin")});
+    QVERIFY(adb.waitForFinished(kPatienceMs));
+    QCOMPARE(adb.exitCode(), 0);
+    const QString onPhone = internal(QStringLiteral("Download/input.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(onPhone).size(), qint64(40 << 20), kPatienceMs);
+    QVERIFY(sameContents(source, onPhone));
+    QFile::remove(source);
+    QFile::remove(onPhone);
 }
 
 void PhoneEmulatorTest::transferErrors()

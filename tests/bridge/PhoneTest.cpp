@@ -55,6 +55,9 @@ void PhoneTest::initTestCase()
     ADB::shared().setCandidatesForTesting({m_phones->adbPath()});
     PhoneOptions options;
     options.denyPaths = {home + QStringLiteral("/Secret")};
+    // The awkward names hold characters a phone's shared storage refuses (* and "): here the
+    // storage takes them, so that the commands meet them.
+    options.caseSensitive = true;
     m_serial = m_phones->addPhone(options);
     QVERIFY2(!m_serial.isEmpty(), qPrintable(m_phones->errorString()));
     QVERIFY(QDir().mkpath(host(home + QStringLiteral("/Secret"))));

@@ -126,7 +126,11 @@ void ShellSafetyTest::initTestCase()
     m_platform = std::make_unique<RecordingPlatform>();
     m_phones = std::make_unique<PhoneFixture>();
     QVERIFY2(m_phones->start(), qPrintable(m_phones->errorString()));
-    m_serial = m_phones->addPhone();
+    // The names under test hold characters a phone's shared storage refuses (" * : ? |): the
+    // phone's storage takes any name here, so that every one of them reaches the phone's shell.
+    PhoneOptions anyName;
+    anyName.caseSensitive = true;
+    m_serial = m_phones->addPhone(anyName);
     QVERIFY2(!m_serial.isEmpty(), qPrintable(m_phones->errorString()));
     ADB::shared().setCandidatesForTesting({m_phones->adbPath()});
     QVERIFY(writeFile(onPhone(canary), "keep"));

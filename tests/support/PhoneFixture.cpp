@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -121,6 +120,8 @@ QStringList emulatorArguments(const PhoneOptions &o, const QString &root, quint1
         args << QStringLiteral("--deny") << path;
     if (o.maxPayload > 0)
         args << QStringLiteral("--max-payload") << QString::number(o.maxPayload);
+    if (o.caseSensitive)
+        args << QStringLiteral("--case-sensitive");
     return args;
 }
 
@@ -386,9 +387,6 @@ void PhoneFixture::terminate(Phone &phone)
         if (!phone.process->waitForFinished(5000)) {
             phone.process->kill();
             phone.process->waitForFinished(2000);
-            // A killed phone leaves its capped storage mounted.
-            if (phone.options.storageMb > 0)
-                umount2(QFile::encodeName(phone.root + QStringLiteral("/storage/emulated/0")).constData(), MNT_DETACH);
         }
     }
     delete phone.process;

@@ -35,12 +35,14 @@ struct AdbRun {
 //   /storage/<card id>/...   ↔ rootOf(serial) + "/storage/<card id>/..."
 //   /data/local/tmp/...      ↔ rootOf(serial) + "/data/local/tmp/..."
 //   /data/app/...            ↔ rootOf(serial) + "/data/app/..." (installed packages)
-// hostPath() does that mapping. A new phone's internal storage holds the standard folders
+// hostPath() does that mapping. The phone's internal storage and cards compare names without
+// case and refuse " * : < > ? \ | (as a phone's do) unless the options ask for caseSensitive;
+// a file written into the folder directly is seen by the phone at its next lookup. A new phone's internal storage holds the standard folders
 // (Alarms, DCIM, Documents, Download, Movies, Music, Notifications, Pictures, Podcasts,
 // Ringtones). With storageMb the internal storage is a tmpfs mounted on
-// rootOf(serial) + "/storage/emulated/0" while the phone runs; its contents go with it. A
-// phone started by an ordinary user mounts it in its own namespace: hostPath() then leads
-// through the phone's /proc/PID/root while the phone runs.
+// rootOf(serial) + "/storage/emulated/0" while the phone runs; its contents go with it. The
+// phone mounts it in a mount namespace of its own: hostPath() then leads through the phone's
+// /proc/PID/root while the phone runs.
 // The server runs with a home folder of its own (its key and log stay out of ~/.android).
 //
 // The destructor kills the server on its own port (`adb kill-server`), stops the phones and

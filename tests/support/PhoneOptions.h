@@ -19,4 +19,6 @@ struct PhoneOptions {
     qint64 dropAfterBytes = 0;      // > 0: the connection dies once after that many file bytes
     QStringList denyPaths;          // phone paths whose contents cannot be read ("Permission denied")
     int maxPayload = 0;             // > 0: the largest message the phone accepts (4096 to 1 MiB)
+    bool caseSensitive = false;     // storage that tells "a" from "A" and takes any name (a
+                                    // phone's compares names without case, refuses " * : < > ? \ |)
 };
