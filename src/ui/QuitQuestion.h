@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
 class AppModel;
 class QAction;
-class QMessageBox;
 class QWidget;
 
 // The one way the user quits (Ctrl+Q, the tray's menu): with transfers running or waiting
