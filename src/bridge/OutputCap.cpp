@@ -1,7 +1,5 @@
 #include "bridge/OutputCap.h"
 
-#include <algorithm>
-
 bool OutputCap::add(QByteArrayView bytes)
 {
     if (m_overflowed)
@@ -16,10 +14,14 @@ bool OutputCap::add(QByteArrayView bytes)
         m_bytes += bytes;
         return true;
     }
-    m_bytes += bytes.last(std::min(bytes.size(), tailBytes));
+    if (bytes.size() >= 2 * tailBytes) {
+        m_bytes.clear();
+        bytes = bytes.last(2 * tailBytes);
+    }
+    m_bytes += bytes;
     // Trimmed once it holds twice the tail, so the copying stays a small share of the reads;
     // the tail starts at a line's start where it can.
-    if (m_bytes.size() > 2 * tailBytes) {
+    if (m_bytes.size() >= 2 * tailBytes) {
         qsizetype cut = m_bytes.size() - tailBytes;
         const qsizetype lineStart = m_bytes.indexOf('\n', cut);
         if (lineStart >= 0 && lineStart + 1 < m_bytes.size())
