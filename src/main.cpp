@@ -9,6 +9,9 @@
 #include "ui/MainWindow.h"
 #include "ui/OpenedApks.h"
 #include "ui/PreviewWindow.h"
+#include "ui/QuitQuestion.h"
+#include "ui/QuitSignals.h"
+#include "ui/QuitWork.h"
 #include "ui/SingleInstance.h"
 
 #include <QAction>
@@ -95,11 +98,10 @@ int main(int argc, char *argv[])
     AppModel model;
     MainWindow window(&model);
 
-    auto *quit = new QAction(QStringLiteral("Quit Tessary"), &window);
-    quit->setShortcut(QKeySequence::Quit);
-    quit->setShortcutContext(Qt::ApplicationShortcut);
-    QObject::connect(quit, &QAction::triggered, &app, &QApplication::quit);
-    window.addAction(quit);
+    // Every way out ends the event loop, and the work in flight is wound up after it.
+    QObject::connect(&window, &MainWindow::quitRequested, &app, &QApplication::quit);
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &app, &QApplication::quit);
 
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] { bringBack(&window); });
     QObject::connect(&instance, &SingleInstance::installRequested, &model,
@@ -117,7 +119,7 @@ int main(int argc, char *argv[])
         auto *menu = new QMenu(&window);
         menu->addAction(QStringLiteral("Show Tessary"), &window, [&window] { bringBack(&window); });
         menu->addSeparator();
-        menu->addAction(quit);
+        menu->addAction(window.quitQuestion()->action());
         tray->setContextMenu(menu);
         QObject::connect(tray.get(), &QSystemTrayIcon::activated, &window, [&window](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
@@ -133,5 +135,9 @@ int main(int argc, char *argv[])
     if (!apks.isEmpty())
         installOpenedApks(&model, apks);
     SelfTest::dispatch(app.arguments());
-    return app.exec();
+    const int status = app.exec();
+    if (tray)
+        tray->hide();
+    finishWorkBeforeExit(&model);
+    return status;
 }

@@ -1,6 +1,7 @@
 #include "bridge/ADB.h"
 
 #include "bridge/ChildProcess.h"
+#include "bridge/OutputCap.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,13 +85,15 @@ QCoro::Task<ProcessResult> ADB::run(QStringList args, CancelTokenPtr token,
         co_await qCoro(child.get(), &ChildProcess::done);
     if (const std::optional<QString> failure = child->startError())
         throw ProcessStartError(*failure);
+    if (child->outputTooLong())
+        throw ADBError::failed(OutputCap::tooLongSentence());
     co_return child->result();
 }
 
 QCoro::Task<ProcessResult> ADB::shell(QString serial, QString command,
-                                      std::function<void(QByteArrayView)> onOutput)
+                                      std::function<void(QByteArrayView)> onOutput, CancelTokenPtr token)
 {
     // Built apart from the co_await: g++ 12 miscompiles braced lists inside it.
     const QStringList args{QStringLiteral("-s"), serial, QStringLiteral("shell"), command};
-    co_return co_await run(args, {}, {}, RunMode::Pipes, {}, std::move(onOutput));
+    co_return co_await run(args, std::move(token), {}, RunMode::Pipes, {}, std::move(onOutput));
 }

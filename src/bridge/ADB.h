@@ -54,7 +54,9 @@ public:
     // SIGTERM; the result then carries 15 as status. `onStarted` gets the child's process id
     // as soon as it runs (on the main thread); the id names the child until it has exited,
     // and run returns one event-loop turn after that. `onOutput` gets standard output's
-    // bytes as they arrive (on the main thread); the result still holds them all.
+    // bytes as they arrive (on the main thread); the result then holds only their last lines
+    // (OutputCap). Output kept whole past OutputCap::wholeCap ends the child and throws
+    // ADBError::failed with OutputCap::tooLongSentence().
     QCoro::Task<ProcessResult> run(QStringList args, CancelTokenPtr token = {},
                                    std::function<void(const QString &)> onChunk = {},
                                    RunMode mode = RunMode::Pipes,
@@ -134,9 +136,10 @@ public:
 private:
     ADB() = default;
 
-    // Runs "-s serial shell command"; `onOutput` as for run.
+    // Runs "-s serial shell command"; `onOutput` and `token` as for run.
     QCoro::Task<ProcessResult> shell(QString serial, QString command,
-                                     std::function<void(QByteArrayView)> onOutput = {});
+                                     std::function<void(QByteArrayView)> onOutput = {},
+                                     CancelTokenPtr token = {});
 
     QMutex m_lookupLock;
     QStringList m_candidates = defaultCandidates();

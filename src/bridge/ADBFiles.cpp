@@ -13,11 +13,21 @@
 
 QCoro::Task<QList<FileEntry>> ADB::list(QString serial, QString path, bool showHidden)
 {
-    // The lines are parsed while a long listing still streams in.
+    // The lines are parsed while a long listing still streams in; one past the reader's
+    // bounds ends the listing there.
     ListingReader reader(path, showHidden);
-    const ProcessResult result =
-        co_await shell(serial, listingCommand(path), [&reader](QByteArrayView bytes) { reader.add(bytes); });
+    const auto stop = std::make_shared<CancelToken>();
+    const auto read = [&reader, stop](QByteArrayView bytes) {
+        reader.add(bytes);
+        if (reader.failure())
+            stop->cancel();
+    };
+    const ProcessResult result = co_await shell(serial, listingCommand(path), read, stop);
+    if (reader.failure())
+        throw ADBError::failed(*reader.failure());
     QList<FileEntry> entries = reader.finish(result.error);
+    if (reader.failure())
+        throw ADBError::failed(*reader.failure());
     if (entries.isEmpty()) {
         if (const std::optional<QString> failure =
                 emptyListingFailure(result.output + result.error, result.status, path))

@@ -4,21 +4,71 @@
 #include "bridge/TerminalReader.h"
 #include "bridge/TerminalText.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutex>
 #include <QProcessEnvironment>
+#include <QSet>
+#include <QThread>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <type_traits>
 #include <unistd.h>
 #include <utility>
 
+namespace {
+
+// Every ChildProcess whose child may still run, for endAll.
+QMutex runningLock;
+QSet<ChildProcess *> running;
+
+void forget(ChildProcess *child)
+{
+    QMutexLocker locker(&runningLock);
+    running.remove(child);
+}
+
+QList<ChildProcess *> runningOnThisThread()
+{
+    QMutexLocker locker(&runningLock);
+    QList<ChildProcess *> children;
+    for (ChildProcess *child : std::as_const(running))
+        if (child->thread() == QThread::currentThread())
+            children << child;
+    return children;
+}
+
+} // namespace
+
+qsizetype ChildProcess::runningCount()
+{
+    return runningOnThisThread().size();
+}
+
+void ChildProcess::endAll(std::chrono::milliseconds grace)
+{
+    for (ChildProcess *child : runningOnThisThread())
+        child->m_process.terminate();
+    const QDeadlineTimer deadline(grace);
+    while (runningCount() > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (ChildProcess *child : runningOnThisThread()) {
+        child->m_process.kill();
+        child->m_process.waitForFinished(1000);
+    }
+}
+
 ChildProcess::ChildProcess(QString program, QStringList args, CancelTokenPtr token,
                            std::function<void(const QString &)> onChunk, RunMode mode,
                            std::function<void(qint64)> onStarted, std::function<void(QByteArrayView)> onOutput)
     : m_token(std::move(token)), m_onChunk(std::move(onChunk)), m_mode(mode), m_onStarted(std::move(onStarted)),
-      m_onOutput(std::move(onOutput))
+      m_onOutput(std::move(onOutput)),
+      m_out(m_onOutput || m_onChunk ? OutputCap::Keep::tail : OutputCap::Keep::whole)
 {
     m_process.setProgram(program);
     m_process.setArguments(args);
@@ -34,6 +84,7 @@ ChildProcess::ChildProcess(QString program, QStringList args, CancelTokenPtr tok
 
 ChildProcess::~ChildProcess()
 {
+    forget(this);
     QObject::disconnect(&m_process, nullptr, this, nullptr);
     if (m_token && m_pid > 0)
         m_token->detach(m_pid);
@@ -66,7 +117,19 @@ void ChildProcess::start()
     // moment each piece arrives (see PipeReader).
     m_process.setStandardOutputFile(QProcess::nullDevice());
     const int childEnd = m_slave;
-    m_process.setChildProcessModifier([childEnd] { ::dup2(childEnd, STDOUT_FILENO); });
+    const pid_t parent = ::getpid();
+    m_process.setChildProcessModifier([childEnd, parent] {
+        ::dup2(childEnd, STDOUT_FILENO);
+        // Ended with Tessary, however Tessary ends (adb's own server is a child of adb, whose
+        // fork clears this, so the server lives on as it should).
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+    {
+        QMutexLocker locker(&runningLock);
+        running.insert(this);
+    }
     m_process.start(QIODevice::ReadOnly);
 }
 
@@ -154,6 +217,7 @@ void ChildProcess::onErrorOccurred(QProcess::ProcessError error)
     if (error != QProcess::FailedToStart || m_done)
         return;
     m_startError = m_process.errorString();
+    forget(this);
     closeOutput();
     m_outputAtEnd = true;
     m_done = true;
@@ -172,6 +236,7 @@ void ChildProcess::onFinished(int exitCode, QProcess::ExitStatus)
         m_token->detach(m_pid);
     m_status = exitCode;
     m_exited = true;
+    forget(this);
     finishIfComplete();
 }
 
@@ -186,18 +251,29 @@ void ChildProcess::finishIfComplete()
 void ChildProcess::readStandardError()
 {
     const QByteArray bytes = m_process.readAllStandardError();
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || outputTooLong())
         return;
-    m_err += bytes;
+    if (!m_err.add(bytes))
+        return overflowed();
     deliver(bytes);
 }
 
 void ChildProcess::takeOutput(const QByteArray &bytes)
 {
-    m_out += bytes;
+    if (outputTooLong())
+        return;
+    if (!m_out.add(bytes))
+        return overflowed();
     if (m_onOutput)
         m_onOutput(bytes);
     deliver(bytes);
+}
+
+void ChildProcess::overflowed()
+{
+    // What follows is read and dropped until the child has gone.
+    if (m_process.state() != QProcess::NotRunning)
+        m_process.terminate();
 }
 
 void ChildProcess::deliver(const QByteArray &bytes)
@@ -215,9 +291,9 @@ ProcessResult ChildProcess::result() const
 {
     ProcessResult result;
     result.status = m_status;
-    result.output = QString::fromUtf8(m_out);
-    result.error = QString::fromUtf8(m_err);
-    result.data = m_out;
+    result.output = QString::fromUtf8(m_out.bytes());
+    result.error = QString::fromUtf8(m_err.bytes());
+    result.data = m_out.bytes();
     if (m_mode == RunMode::Terminal)
         result.output = stripTerminalEscapes(result.output);
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/CancelToken.h"
+#include "bridge/OutputCap.h"
 #include "bridge/ProcessResult.h"
 #include "bridge/RunMode.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,8 +23,10 @@ class TerminalReader;
 // One run of a child process on the thread's event loop: both output streams are read as
 // data arrives (standard output through a PipeReader, or a pseudo-terminal through a
 // TerminalReader), `done()` is emitted once the child has exited and its streams are
-// drained. `onOutput` gets standard output's bytes as they arrive, `onChunk` their text.
-// Used by ADB::run; lives on the thread that created it.
+// drained. `onOutput` gets standard output's bytes as they arrive, `onChunk` their text;
+// standard output taken so is kept only in its last lines (OutputCap), and a stream kept
+// whole that passes its cap ends the child. Used by ADB::run; lives on the thread that
+// created it.
 class ChildProcess : public QObject
 {
     Q_OBJECT
@@ -37,7 +41,17 @@ public:
     bool isDone() const { return m_done; }
     // The system's reason when the child could not be started.
     std::optional<QString> startError() const { return m_startError; }
+    // A stream passed its cap: the child was ended and the result holds nothing of it.
+    bool outputTooLong() const { return m_out.overflowed() || m_err.overflowed(); }
     ProcessResult result() const;
+
+    // How many children of this thread's runs have not yet ended.
+    static qsizetype runningCount();
+    // At quit: asks every child of this thread's runs that still runs to terminate, lets
+    // the event loop see them end for up to `grace`, then kills those that have not. A child
+    // never outlives Tessary for long in any case: it is started with the parent-death signal,
+    // so even a crash or a kill of Tessary terminates it.
+    static void endAll(std::chrono::milliseconds grace);
 
 Q_SIGNALS:
     void done();
@@ -53,6 +67,7 @@ private:
     bool openTerminal();
     void closeOutput();
     void finishIfComplete();
+    void overflowed();
 
     QProcess m_process;
     CancelTokenPtr m_token;
@@ -62,8 +77,8 @@ private:
     std::function<void(QByteArrayView)> m_onOutput;
     qint64 m_pid = 0;
 
-    QByteArray m_out;
-    QByteArray m_err;
+    OutputCap m_out;
+    OutputCap m_err{OutputCap::Keep::whole};
     int m_status = 0;
     bool m_exited = false;
     bool m_done = false;

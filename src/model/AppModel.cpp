@@ -4,6 +4,7 @@
 #include "model/DragFolder.h"
 #include "model/StartFolder.h"
 #include "model/StopHandle.h"
+#include "platform/InstancePresence.h"
 
 #include <QPointer>
 
@@ -45,6 +46,8 @@ AppModel::AppModel(QObject *parent)
     , m_macPath(computerStartFolder())
 {
     m_adbMissing = !ADB::shared().executable().has_value();
+    // Other Tessary processes leave this one's hidden copies alone while it runs.
+    InstancePresence::announce();
     DragFolder::clear();
     reloadMac();
     launch(refreshDrives());
@@ -57,7 +60,10 @@ AppModel::~AppModel()
 {
     if (m_pollTask)
         m_pollTask->stop();
-    settleWithoutRows();
+    // After a quit whatever did not finish in time is left to the next start's sweep: no adb
+    // may start once the event loop has ended.
+    if (!m_quitting)
+        settleWithoutRows();
 }
 
 void AppModel::startPolling()

@@ -180,6 +180,11 @@ public:
     void retryTransfer(const QUuid &id);
     void clearFinishedTransfers();
     bool hasActiveTransfers() const;
+    // Quitting with work in flight: the device poll stops, open questions are cancelled,
+    // every job that has not finished its copy is cancelled, and the task ends once what the
+    // cancelled copies wrote is removed and the finished copies have taken their names. From
+    // then on no job starts and nothing is listed again.
+    QCoro::Task<> finishForQuit();
 
     // Progress of one running job, written into its row until `stop` is stopped; no write
     // happens once it is. monitorTransfer picks the flavour by the TransferSpec's kind.
@@ -414,6 +419,12 @@ private:
     // The earliest job that has not ended is shown as running (the one copying waits, shown
     // as queued, while earlier ones settle).
     void showFrontJobRunning();
+    // Removes the hidden temporaries (`paths`, found by a listing of their folder) that no
+    // copy of this process writes any more: leftovers of a crash, a kill or a power loss.
+    // Nothing is removed while another Tessary process of this user runs, as any of them
+    // may be one of its copies. `serial` is the phone's, empty for this computer.
+    void sweepLeftovers(const QString &serial, const QStringList &paths);
+    QCoro::Task<> removeLeftoversOnPhone(QString serial, QStringList paths);
 
     QList<PendingTransfer> m_queue;
     QHash<QUuid, CancelTokenPtr> m_tokens;
@@ -431,6 +442,10 @@ private:
     std::shared_ptr<StopHandle> m_settlesGathered;
     // Set while the worker waits for the settler: no more waiting for copies to join a run.
     bool m_settlesHurried = false;
+    // Set by finishForQuit: no job starts, nothing is listed again.
+    bool m_quitting = false;
+    // The leftovers whose removal runs ("serial\npath").
+    QSet<QString> m_sweeping;
     bool m_reloadingBetweenJobs = false;
     bool m_reloadBetweenJobsAgain = false;
     // Runs one adb push or pull (`args`) for the job `id` and feeds its progress, from the

@@ -4,6 +4,7 @@
 #include "model/PhonePaths.h"
 #include "model/TypedName.h"
 #include "model/transfer/Naming.h"
+#include "model/transfer/TemporaryName.h"
 
 #include <QPointer>
 
@@ -37,10 +38,13 @@ QCoro::Task<> AppModel::reloadAndroid(bool refreshStorage)
         setStorages(volumes);
     }
 
+    // Hidden entries are always listed: the hidden temporaries of copies among them are
+    // never rows, and those no copy writes any more are swept.
+    const bool showHidden = m_showHidden;
     QList<FileEntry> rows;
     std::optional<QString> failure;
     try {
-        rows = co_await ADB::shared().list(device->serial, m_androidPath, m_showHidden);
+        rows = co_await ADB::shared().list(device->serial, m_androidPath, true);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
@@ -56,6 +60,15 @@ QCoro::Task<> AppModel::reloadAndroid(bool refreshStorage)
             co_return;
         setStorages(volumes);
     }
+    QStringList temporaries;
+    rows.removeIf([&temporaries, showHidden](const FileEntry &entry) {
+        if (isTemporaryName(entry.name)) {
+            temporaries << entry.path;
+            return true;
+        }
+        return !showHidden && entry.name.startsWith(QLatin1Char('.'));
+    });
+    sweepLeftovers(device->serial, temporaries);
     setAndroidItems(failure ? QList<FileEntry>() : rows);
     setAndroidError(failure);
     setAndroidLoading(false);

@@ -2,8 +2,13 @@
 #include "model/AppModel.h"
 
 #include "bridge/CancelToken.h"
+#include "model/StopHandle.h"
+
+#include <QCoro/QCoroTimer>
+#include <QPointer>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 
 void AppModel::insertJob(const TransferJob &job)
@@ -91,4 +96,33 @@ bool AppModel::hasActiveTransfers() const
 {
     return std::any_of(m_transfers.cbegin(), m_transfers.cend(),
                        [](const TransferJob &job) { return job.state.isActive(); });
+}
+
+QCoro::Task<> AppModel::finishForQuit()
+{
+    const QPointer<AppModel> alive(this);
+    m_quitting = true;
+    if (m_pollTask)
+        m_pollTask->stop();
+    if (m_conflict)
+        answerConflict(ConflictResolution::cancel);
+    setMoveRequest(std::nullopt);
+    setBackupPlan(std::nullopt);
+    // A copy that is whole and only waits for its name takes it; every other job stops.
+    QSet<QUuid> settling;
+    for (const SettlingCopy &copy : std::as_const(m_settling))
+        settling.insert(copy.id);
+    const QList<PendingTransfer> queued = m_queue;
+    for (const PendingTransfer &item : queued)
+        cancelTransfer(item.jobID);
+    for (auto token = m_tokens.cbegin(); token != m_tokens.cend(); ++token) {
+        if (!settling.contains(token.key()))
+            token.value()->cancel();
+    }
+    // The worker, the settler and the backup end on their own once their adb runs have.
+    const auto busy = [this] {
+        return m_workerRunning || !m_tokens.isEmpty() || (m_settlesDone && !m_settlesDone->isStopped());
+    };
+    while (alive && busy())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
 }

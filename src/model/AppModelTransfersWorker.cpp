@@ -4,6 +4,7 @@
 
 #include "bridge/ADB.h"
 #include "bridge/ProcessStartError.h"
+#include "model/LiveCopies.h"
 #include "model/StopHandle.h"
 #include "model/TransferCopy.h"
 #include "model/transfer/DoneNote.h"
@@ -35,11 +36,17 @@ QString failureText(const std::exception_ptr &error)
     }
 }
 
+// Whether a job's copy is written on the phone (a push) rather than on this computer.
+bool writtenOnPhone(const TransferSpec &spec)
+{
+    return spec.kind == TransferJob::Kind::toAndroid;
+}
+
 } // namespace
 
 void AppModel::startWorker()
 {
-    if (m_workerRunning)
+    if (m_workerRunning || m_quitting)
         return;
     m_workerRunning = true;
     launch(runWorker());
@@ -58,6 +65,8 @@ QCoro::Task<> AppModel::runWorker()
             if (!alive)
                 co_return;
         }
+        if (m_queue.isEmpty() && m_quitting)
+            break;
         if (m_queue.isEmpty()) {
             // The queue has run dry: both panes are listed and the phone's free space read
             // again, once, and the worker ends only when the panes show what the last job left.
@@ -89,6 +98,8 @@ QCoro::Task<> AppModel::runWorker()
         const QString written = copies
             ? temporaryPath(destinationPath(spec), QUuid::createUuid().toString(QUuid::Id128).left(8))
             : QString();
+        if (copies)
+            LiveCopies::add(writtenOnPhone(spec) ? spec.serial : QString(), written);
         const auto monitorStop = std::make_shared<StopHandle>();
         launch(monitorTransfer(id, spec, written, monitorStop));
 
@@ -205,6 +216,10 @@ QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, 
         if (!alive)
             co_return;
     }
+    if (!written.isEmpty())
+        LiveCopies::remove(writtenOnPhone(spec) ? spec.serial : QString(), written);
+    if (m_quitting)
+        co_return;
 
     // While other jobs remain the panes are listed beside them (when none does, the worker
     // lists both once more before it ends). The computer's pane is listed again only after a
@@ -273,6 +288,8 @@ QCoro::Task<AppModel::SourceRemoval> AppModel::removeSource(TransferSpec spec, s
 
 void AppModel::notifyFinished(int finished, int failed)
 {
+    if (m_quitting)
+        return;
     const bool active = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
         && QGuiApplication::applicationState() == Qt::ApplicationActive;
     if (active)

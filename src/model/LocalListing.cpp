@@ -1,5 +1,7 @@
 #include "model/LocalListing.h"
 
+#include "model/transfer/TemporaryName.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -46,6 +48,10 @@ LocalListing LocalListing::read(const QString &folder, bool showHidden)
         const char *raw = child->d_name;
         if (qstrcmp(raw, ".") == 0 || qstrcmp(raw, "..") == 0)
             continue;
+        if (raw[0] == '.' && isTemporaryName(QFile::decodeName(raw))) {
+            result.temporaries << prefix + QFile::decodeName(raw);
+            continue;
+        }
         if (!showHidden && raw[0] == '.')
             continue;
 

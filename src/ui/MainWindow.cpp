@@ -11,6 +11,7 @@
 #include "ui/PhoneInfoView.h"
 #include "ui/Popover.h"
 #include "ui/Prompts.h"
+#include "ui/QuitQuestion.h"
 #include "ui/QuickLinks.h"
 #include "ui/SetupGuideView.h"
 #include "ui/Spinner.h"
@@ -104,6 +105,8 @@ MainWindow::MainWindow(AppModel *model, QWidget *parent)
     m_prompts = new Prompts(model, this);
     connect(m_prompts, &Prompts::moveConfirmed, model, &AppModel::confirmMove);
     connect(m_prompts, &Prompts::backupConfirmed, model, &AppModel::confirmBackup);
+    m_quit = new QuitQuestion(model, this);
+    connect(m_quit, &QuitQuestion::confirmed, this, &MainWindow::quitRequested);
     connect(m_wirelessView, &WirelessView::pairRequested, this,
             [this](const QString &address, const QString &code) { start(this, m_model->pairWireless(address, code)); });
     connect(m_wirelessView, &WirelessView::connectRequested, this,

@@ -11,6 +11,7 @@ class Prompts;
 class QAction;
 class QComboBox;
 class QStackedWidget;
+class QuitQuestion;
 class QToolButton;
 class SetupGuideView;
 class Spinner;
@@ -48,10 +49,16 @@ public:
     QList<QToolButton *> transferButtons() const { return m_transferButtons; }
     Popover *wirelessPopover() const { return m_wirelessPopover; }
     Popover *infoPopover() const { return m_infoPopover; }
+    // Quitting: its action (Ctrl+Q, also the tray's) and the question it may ask.
+    QuitQuestion *quitQuestion() const { return m_quit; }
 
     // Opens the Wi-Fi popover at its toolbar button (also the setup guide's button).
     void showWireless();
     void showInfo();
+
+signals:
+    // The user quits (after confirming, when transfers were active).
+    void quitRequested();
 
 private:
     QWidget *buildBrowser();
@@ -78,6 +85,7 @@ private:
     TransfersView *m_transfers;
     QWidget *m_transfersDivider;
     Prompts *m_prompts;
+    QuitQuestion *m_quit;
 
     QComboBox *m_picker;
     QAction *m_pickerAction;

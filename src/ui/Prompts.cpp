@@ -54,6 +54,7 @@ void Prompts::sync(Kind kind)
 {
     std::optional<std::pair<QString, QString>> content; // title, text
     QStringList buttons;                                  // the last one is the cancel button
+    qsizetype returnAnswers = 0;                          // the button Return presses
     switch (kind) {
     case Kind::message:
         if (const auto message = m_model->message())
@@ -64,6 +65,8 @@ void Prompts::sync(Kind kind)
         if (const auto conflict = m_model->conflict())
             content = std::pair(QStringLiteral("Already exists"), Texts::conflictMessage(conflict->names, conflict->toPhone));
         buttons = {QStringLiteral("Replace"), QStringLiteral("Keep Both"), QStringLiteral("Skip"), QStringLiteral("Cancel")};
+        // A stray Return never replaces anything: it keeps both, which loses nothing.
+        returnAnswers = 1;
         break;
     case Kind::move:
         if (const auto request = m_model->moveRequest())
@@ -94,10 +97,11 @@ void Prompts::sync(Kind kind)
             box->setIcon(iconFor(m_model->messageKind()));
         return;
     }
-    box = open(kind, content->first, content->second, buttons);
+    box = open(kind, content->first, content->second, buttons, returnAnswers);
 }
 
-QMessageBox *Prompts::open(Kind kind, const QString &title, const QString &text, const QStringList &buttons)
+QMessageBox *Prompts::open(Kind kind, const QString &title, const QString &text, const QStringList &buttons,
+                           qsizetype returnAnswers)
 {
     auto *box = new QMessageBox(m_window);
     box->setWindowTitle(title);
@@ -116,10 +120,9 @@ QMessageBox *Prompts::open(Kind kind, const QString &title, const QString &text,
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         const bool isCancel = i == buttons.size() - 1 && buttons.size() > 1;
         QPushButton *button = box->addButton(buttons.at(i), isCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
-        if (box->defaultButton() == nullptr && !isCancel)
-            box->setDefaultButton(button);
         added.append(button);
     }
+    box->setDefaultButton(added.at(returnAnswers));
     box->setEscapeButton(added.last());
     connect(box, &QMessageBox::finished, this, [this, kind, box, added] {
         if (m_closing)

@@ -34,7 +34,9 @@ private:
 
     void sync(Kind kind);
     QPointer<QMessageBox> &slot(Kind kind);
-    QMessageBox *open(Kind kind, const QString &title, const QString &text, const QStringList &buttons);
+    // Return presses the button at `returnAnswers`; Escape the last one.
+    QMessageBox *open(Kind kind, const QString &title, const QString &text, const QStringList &buttons,
+                      qsizetype returnAnswers);
     // `answer` is the index of the pressed button in the order they were added; -1 when the
     // alert was closed without one.
     void answered(Kind kind, QMessageBox *box, qsizetype answer);

@@ -118,15 +118,22 @@ void RunnerTest::largeInterleavedStreamsStayComplete()
         steps.append(QJsonObject{{QStringLiteral("errSeq"), QJsonArray{from, to}}});
     }
     standIn.script({StandIn::rule({}, steps)});
-    qint64 chunkChars = 0;
-    const ProcessResult result = runNow({QStringLiteral("x")}, {}, [&](const QString &text) { chunkChars += text.size(); });
     const QByteArray expected = sequence(1, total);
     QVERIFY(expected.size() > 20'000'000);
+    const ProcessResult result = runNow({QStringLiteral("x")});
     QCOMPARE(result.data.size(), expected.size());
     QVERIFY(result.data == expected);
     QVERIFY(result.output == QString::fromLatin1(expected));
     QVERIFY(result.error == QString::fromLatin1(expected));
+
+    // Taken as it arrives, every chunk of both streams is passed on; standard output is then
+    // kept only in its last lines, standard error whole.
+    qint64 chunkChars = 0;
+    const ProcessResult streamed =
+        runNow({QStringLiteral("x")}, {}, [&](const QString &text) { chunkChars += text.size(); });
     QCOMPARE(chunkChars, 2 * expected.size());
+    QVERIFY(streamed.data.size() < expected.size() && expected.endsWith(streamed.data));
+    QVERIFY(streamed.error == QString::fromLatin1(expected));
 }
 
 void RunnerTest::splitCharacterIsKeptButNotPassedOn()

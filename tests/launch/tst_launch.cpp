@@ -1,7 +1,8 @@
 // How Tessary is started: the APKs on its command line, the single-instance channel that
 // hands a later start over to the running one, and the built tessary started as a process
 // (its version, APKs installed on an emulated phone through the real adb, a running
-// instance that keeps its channel while a self-test runs beside it).
+// instance that keeps its channel while a self-test runs beside it, a terminated instance that
+// ends the adb runs it started).
 #include "PhoneFixture.h"
 #include "TessaryRun.h"
 
@@ -49,6 +50,32 @@ void writeFile(const QString &path, const QByteArray &content)
 QByteArray apkBytes(const QString &label)
 {
     return QByteArray("PK\x03\x04", 4) + label.toUtf8();
+}
+
+// The process id of a running child of `parent` whose command line holds `word`; 0 when none.
+qint64 childRunning(qint64 parent, const QByteArray &word)
+{
+    const QStringList children = QString::fromLatin1(
+        [&] {
+            QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(parent));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &child : children) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(child));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(word))
+            return child.toLongLong();
+    }
+    return 0;
+}
+
+// Whether the process runs (a process that has exited but is not yet reaped does not).
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return !text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
 }
 
 // Contents of every package installed on the phone.
@@ -178,6 +205,7 @@ private slots:
     void runningInstanceInstallsTheApksOfALaterStart();
     void runningInstanceKeepsItsChannelBesideATestRun_data();
     void runningInstanceKeepsItsChannelBesideATestRun();
+    void terminatedInstanceEndsItsAdbRuns();
 
 private:
     // A Tessary process with this test's private folders and adb server.
@@ -519,6 +547,31 @@ void LaunchTest::runningInstanceKeepsItsChannelBesideATestRun()
     QVERIFY2(later->waitForFinished(kWaitMs), "the later start did not reach the running instance");
     QCOMPARE(later->exitCode(), 0);
     QCOMPARE(running->state(), QProcess::Running);
+}
+
+void LaunchTest::terminatedInstanceEndsItsAdbRuns()
+{
+    // An install of 20 MB over a phone link of 2 MB/s runs for seconds.
+    m_fixture = std::make_unique<PhoneFixture>();
+    QVERIFY2(m_fixture->start(), qPrintable(m_fixture->errorString()));
+    PhoneOptions slow;
+    slow.throttleMBps = 2;
+    m_serial = m_fixture->addPhone(slow);
+    QVERIFY2(!m_serial.isEmpty(), qPrintable(m_fixture->errorString()));
+    const QString apk = m_home->filePath(QStringLiteral("large.apk"));
+    writeFile(apk, apkBytes(QString(20'000'000, QLatin1Char('a'))));
+    std::shared_ptr<QProcess> tessary = startTessary({apk});
+    m_processes << tessary;
+    const qint64 pid = tessary->processId();
+    qint64 install = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((install = childRunning(pid, "install")) > 0, kWaitMs);
+
+    // As the session's end or a `kill` does.
+    ::kill(pid_t(pid), SIGTERM);
+    QVERIFY(tessary->waitForFinished(kWaitMs));
+    QCOMPARE(tessary->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tessary->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(install), kWaitMs);
 }
 
 QTEST_MAIN(LaunchTest)

@@ -114,6 +114,9 @@ void PromptAnswersTest::clashAnswerFollowsTheButton_data()
     QTest::newRow("Keep Both") << "Keep Both" << true << QByteArray("on the phone") << QByteArray("from the computer");
     QTest::newRow("Skip") << "Skip" << false << QByteArray("on the phone") << QByteArray();
     QTest::newRow("Cancel") << "Cancel" << false << QByteArray("on the phone") << QByteArray();
+    // The keys the user may press by accident: Return keeps both, Escape cancels.
+    QTest::newRow("Return key") << "Return" << true << QByteArray("on the phone") << QByteArray("from the computer");
+    QTest::newRow("Escape key") << "Escape" << false << QByteArray("on the phone") << QByteArray();
 }
 
 void PromptAnswersTest::clashAnswerFollowsTheButton()
@@ -134,10 +137,16 @@ void PromptAnswersTest::clashAnswerFollowsTheButton()
     QTRY_VERIFY_WITH_TIMEOUT(m_window->prompts()->conflictAlert(), kPhoneWaitMs);
     QMessageBox *box = m_window->prompts()->conflictAlert();
     QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), kPatienceMs);
-    QAbstractButton *answer = markShortcuts(box, button);
-    QVERIFY(answer);
-    QCOMPARE(answer->text(), "&" + button);
-    answer->click();
+    if (button == "Return" || button == "Escape") {
+        // Sent where the alert's keyboard focus is, as the user's key press would be.
+        QWidget *focused = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(focused, button == "Return" ? Qt::Key_Return : Qt::Key_Escape);
+    } else {
+        QAbstractButton *answer = markShortcuts(box, button);
+        QVERIFY(answer);
+        QCOMPARE(answer->text(), "&" + button);
+        answer->click();
+    }
     QTRY_COMPARE_WITH_TIMEOUT(m_model->conflict(), std::nullopt, kPatienceMs);
 
     if (copies) {

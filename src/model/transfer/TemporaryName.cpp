@@ -1,5 +1,7 @@
 #include "model/transfer/TemporaryName.h"
 
+#include <QLatin1StringView>
+
 namespace {
 
 constexpr qsizetype maxNameBytes = 255;
@@ -23,4 +25,18 @@ QString temporaryPath(const QString &destination, const QString &tag)
         path.chop(1);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return path.left(slash + 1) + temporaryName(path.mid(slash + 1), tag);
+}
+
+bool isTemporaryName(const QString &name)
+{
+    constexpr QLatin1StringView marker(".tessary-");
+    constexpr qsizetype tagLength = 8;
+    const qsizetype markerAt = name.size() - tagLength - marker.size();
+    if (markerAt < 1 || !name.startsWith(QLatin1Char('.')) || QStringView(name).sliced(markerAt, marker.size()) != marker)
+        return false;
+    for (const QChar c : QStringView(name).last(tagLength)) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return false;
+    }
+    return true;
 }

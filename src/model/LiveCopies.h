@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The hidden temporaries (TemporaryName) that this process writes, or keeps until they take
+// their destinations' names or are removed: the sweep of leftovers never touches one of them.
+// Whoever writes a copy under a temporary name adds it before the first byte is written and
+// removes it once the temporary is gone. `serial` is the phone's, empty for a path of this
+// computer. Main thread only.
+namespace LiveCopies {
+
+void add(const QString &serial, const QString &path);
+void remove(const QString &serial, const QString &path);
+bool contains(const QString &serial, const QString &path);
+
+} // namespace LiveCopies
