@@ -6,6 +6,7 @@
 #include "common/Plural.h"
 #include "model/BackupDestination.h"
 #include "model/KeepBothPlace.h"
+#include "model/LiveCopies.h"
 #include "model/transfer/DestinationCheck.h"
 #include "model/transfer/Naming.h"
 #include "model/transfer/TemporaryName.h"
@@ -142,6 +143,8 @@ QCoro::Task<std::optional<QString>> AppModel::backUpFile(BackupFile file, QStrin
         co_return outside;
     QDir().mkpath(QFileInfo(local).path());
     const QString temporary = temporaryPath(local, QUuid::createUuid().toString(QUuid::Id128).left(8));
+    // Listing the backup folder meanwhile must not sweep the photo being written.
+    const LiveCopy live(QString(), temporary);
     std::optional<QString> failure;
     try {
         const QStringList args{QStringLiteral("-s"), serial, QStringLiteral("pull"),

@@ -6,6 +6,7 @@
 #include "bridge/ADBError.h"
 #include "bridge/FileInventory.h"
 #include "model/DragFolder.h"
+#include "model/LiveCopies.h"
 #include "model/DragPayload.h"
 #include "model/PhoneDragData.h"
 #include "bridge/ProcessStartError.h"
@@ -73,6 +74,7 @@ QCoro::Task<QString> AppModel::pullForDrag(QString remote)
         temporaryPath(destinationPath(spec), QUuid::createUuid().toString(QUuid::Id128).left(8));
     const auto token = std::make_shared<CancelToken>();
     m_tokens.insert(id, token);
+    const LiveCopy live(QString(), temporary);
 
     const auto monitorStop = std::make_shared<StopHandle>();
     launch(watchPull(id, device->serial, remote, temporary, monitorStop));
