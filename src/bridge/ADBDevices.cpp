@@ -24,7 +24,7 @@ QCoro::Task<QString> ADB::pair(QString address, QString code)
     const QStringList args{QStringLiteral("pair"), address, code};
     const ProcessResult result = co_await run(args);
     const QString answer = (result.output + result.error).trimmed();
-    if (answer.startsWith(QLatin1String("Successfully paired to ")))
+    if (answer.startsWith(QLatin1String("Successfully paired")))
         co_return answer;
     if (adbLacksPairing(answer)) {
         const QStringList versionArgs{QStringLiteral("version")};
