@@ -8,6 +8,7 @@
 #include "ui/MainWindow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -50,8 +51,9 @@ QString Bench::startRealAdbd(QString *error)
     probe.close();
     m_adbdFolder = m_home.filePath(QStringLiteral("adbd-phone"));
     m_adbd = std::make_unique<QProcess>();
-    m_adbd->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The daemon logs every connection; the log stays beside its folder.
     m_adbd->setStandardOutputFile(QProcess::nullDevice());
+    m_adbd->setStandardErrorFile(m_home.filePath(QStringLiteral("adbd.log")));
     m_adbd->start(QStringLiteral(TESSARY_SOURCE_DIR "/scripts/adbd-phone"), {m_adbdFolder, QString::number(port)});
     if (!m_adbd->waitForStarted()) {
         *error = QStringLiteral("scripts/adbd-phone did not start: %1").arg(m_adbd->errorString());
@@ -68,7 +70,10 @@ QString Bench::startRealAdbd(QString *error)
             return serial;
         QThread::msleep(200);
     }
-    *error = QStringLiteral("the real adbd did not come up on port %1 (scripts/adbd-phone runs only as root)").arg(port);
+    QFile log(m_home.filePath(QStringLiteral("adbd.log")));
+    const QString said = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).trimmed().section(QLatin1Char('\n'), -3)
+                                                        : QString();
+    *error = QStringLiteral("the real adbd did not come up on port %1: %2").arg(port).arg(said);
     return {};
 }
 
