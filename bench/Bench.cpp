@@ -8,7 +8,11 @@
 #include "ui/MainWindow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QThread>
 
 #include <algorithm>
 #include <stdexcept>
@@ -30,7 +34,57 @@ Bench::~Bench()
 {
     m_window.reset();
     m_model.reset();
+    if (m_adbd) {
+        m_adbd->terminate();
+        m_adbd->waitForFinished(10000);
+        m_adbd.reset();
+        QDir(m_adbdFolder).removeRecursively();
+    }
     m_fixture.reset();
+}
+
+QString Bench::startRealAdbd(QString *error)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    m_adbdFolder = m_home.filePath(QStringLiteral("adbd-phone"));
+    m_adbd = std::make_unique<QProcess>();
+    // The daemon logs every connection; the log stays beside its folder.
+    m_adbd->setStandardOutputFile(QProcess::nullDevice());
+    m_adbd->setStandardErrorFile(m_home.filePath(QStringLiteral("adbd.log")));
+    m_adbd->start(QStringLiteral(TESSARY_SOURCE_DIR "/scripts/adbd-phone"), {m_adbdFolder, QString::number(port)});
+    if (!m_adbd->waitForStarted()) {
+        *error = QStringLiteral("scripts/adbd-phone did not start: %1").arg(m_adbd->errorString());
+        return {};
+    }
+    const QString serial = QStringLiteral("127.0.0.1:%1").arg(port);
+    // The daemon listens once its root is mounted; adb connect fails until then.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (m_adbd->state() == QProcess::NotRunning)
+            break;
+        const AdbRun connect = m_fixture->adb({QStringLiteral("connect"), serial});
+        const AdbRun state = m_fixture->adb({QStringLiteral("-s"), serial, QStringLiteral("get-state")});
+        if (connect.output.contains(QStringLiteral("connected to")) && state.output.trimmed() == QLatin1String("device"))
+            return serial;
+        QThread::msleep(200);
+    }
+    QFile log(m_home.filePath(QStringLiteral("adbd.log")));
+    const QString said = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).trimmed().section(QLatin1Char('\n'), -3)
+                                                        : QString();
+    *error = QStringLiteral("the real adbd did not come up on port %1: %2").arg(port).arg(said);
+    return {};
+}
+
+QString Bench::setting() const
+{
+    const AdbRun version = m_fixture->adb({QStringLiteral("version")});
+    const QString release = QRegularExpression(QStringLiteral("^Version (\\S+)"), QRegularExpression::MultilineOption)
+                                .match(version.output)
+                                .captured(1);
+    return QStringLiteral("adb %1, %2").arg(release.isEmpty() ? QStringLiteral("(version unknown)") : release,
+                                            m_options.realAdbd ? QStringLiteral("real adbd 34") : QStringLiteral("emulated phone"));
 }
 
 bool Bench::setUp(QString *error)
@@ -49,11 +103,17 @@ bool Bench::setUp(QString *error)
         *error = m_fixture->errorString();
         return false;
     }
-    // No throttle: the link is as fast as loopback, adb and the emulator allow.
-    m_serial = m_fixture->addPhone();
-    if (m_serial.isEmpty()) {
-        *error = m_fixture->errorString();
-        return false;
+    // No throttle: the link is as fast as loopback, adb and the phone allow.
+    if (m_options.realAdbd) {
+        m_serial = startRealAdbd(error);
+        if (m_serial.isEmpty())
+            return false;
+    } else {
+        m_serial = m_fixture->addPhone();
+        if (m_serial.isEmpty()) {
+            *error = m_fixture->errorString();
+            return false;
+        }
     }
     m_fastSerial = m_serial;
     ADB::shared().setCandidatesForTesting({m_fixture->adbPath()});
@@ -66,7 +126,7 @@ bool Bench::setUp(QString *error)
         m_window->show();
     }
     if (!waitUntil(*m_model, [this] { return m_model->readyDevice().has_value(); }, phoneWaitMs)) {
-        *error = QStringLiteral("the model did not see the emulated phone");
+        *error = QStringLiteral("the model did not see the phone");
         return false;
     }
     m_model->setSelectedSerial(m_serial);
@@ -90,9 +150,10 @@ QList<FigureRow> Bench::run()
         guarded(QStringLiteral("1"), QStringLiteral("1 GiB file"), [this] { return bigFileFigures(); });
     if (wanted(2))
         guarded(QStringLiteral("2"), QStringLiteral("10,000 × 4 KiB folder"), [this] { return smallFilesFigures(); });
-    if (wanted(10))
+    // The throttled links are the emulated phone's.
+    if (wanted(10) && !m_options.realAdbd)
         guarded(QStringLiteral("10"), QStringLiteral("USB 2 link"), [this] { return throttledFigures(10, 35); });
-    if (wanted(11))
+    if (wanted(11) && !m_options.realAdbd)
         guarded(QStringLiteral("11"), QStringLiteral("USB 3 link"), [this] { return throttledFigures(11, 150); });
     if (wanted(9))
         guarded(QStringLiteral("9"), QStringLiteral("batch of 1,000 files"), [this] { return batchFigures(); });
@@ -183,5 +244,11 @@ void Bench::waitIdle()
 
 QString Bench::onPhone(const QString &phonePath) const
 {
-    return m_fixture->hostPath(m_serial, phonePath);
+    if (!m_adbd || m_serial != m_fastSerial)
+        return m_fixture->hostPath(m_serial, phonePath);
+    // The real adbd's storage is its folder's storage/, /sdcard leading to emulated/0.
+    QString path = phonePath;
+    if (path == QLatin1String("/sdcard") || path.startsWith(QLatin1String("/sdcard/")))
+        path.replace(0, 7, QStringLiteral("/storage/emulated/0"));
+    return m_adbdFolder + path;
 }

@@ -16,12 +16,14 @@
 #include <memory>
 
 class AppModel;
+class QProcess;
 class MainWindow;
 class PhoneFixture;
 
-// One benchmark run: an emulated phone behind the real adb over loopback, the model with its
-// window (offscreen), and each figure measured `runs` times beside the bare tool, Tessary and
-// the reference taking turns so that drift on a shared machine hits both alike.
+// One benchmark run: a phone behind the real adb over loopback (the emulated phone, or Debian's
+// real adbd through scripts/adbd-phone), the model with its window (offscreen), and each figure
+// measured `runs` times beside the bare tool, Tessary and the reference taking turns so that
+// drift on a shared machine hits both alike.
 class Bench
 {
 public:
@@ -33,6 +35,9 @@ public:
         // Every file count and size divided by this, to check that the figures work (their
         // values then say nothing about the goals).
         int shrink = 1;
+        // The phone: the emulated one, or the real adbd (root only; figures 10 and 11, which
+        // throttle the emulated phone's link, are then left out).
+        bool realAdbd = false;
     };
 
     explicit Bench(Options options);
@@ -41,6 +46,8 @@ public:
     // Starts the phone, the model and the window; false with `error` set when that fails.
     bool setUp(QString *error);
     QList<FigureRow> run();
+    // The adb and the phone of this run, for the table's heading: "adb 34.0.5-debian, real adbd".
+    QString setting() const;
 
 private:
     bool wanted(int figure) const { return m_options.only.isEmpty() || m_options.only.contains(figure); }
@@ -92,10 +99,15 @@ private:
     void waitIdle();
     // Where the phone folder `phonePath` lives on this computer.
     QString onPhone(const QString &phonePath) const;
+    // Starts scripts/adbd-phone over a folder of its own and connects the server to it; the
+    // serial, or empty with `error` set.
+    QString startRealAdbd(QString *error);
 
     Options m_options;
     QTemporaryDir m_home;
     std::unique_ptr<PhoneFixture> m_fixture;
+    std::unique_ptr<QProcess> m_adbd; // the real adbd's phone, when it is the phone
+    QString m_adbdFolder;             // its files: FOLDER/storage/emulated/0/...
     QString m_serial;       // the phone the figures use now
     QString m_fastSerial;   // the phone behind a loopback link without throttle
     std::unique_ptr<AppModel> m_model;

@@ -1,7 +1,7 @@
 // tessary-bench: prints how close Tessary's transfers, listings and window come to the bare
 // tools they drive. Started by bench/run; see the README.
 //
-//   tessary-bench [--runs N] [--only 1,3,5] [--no-window] [--small]
+//   tessary-bench [--runs N] [--only 1,3,5] [--no-window] [--small] [--phone emulated|adbd]
 #include "Bench.h"
 
 #include "ui/Icons.h"
@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     Icons::installTheme();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tessary benchmarks against an emulated phone"));
+    parser.setApplicationDescription(QStringLiteral("Tessary benchmarks against a phone over loopback"));
     parser.addHelpOption();
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs per figure (median is shown)."),
                                   QStringLiteral("n"), QStringLiteral("3"));
@@ -34,7 +34,11 @@ int main(int argc, char **argv)
                                                   "measures nothing."));
     const QCommandLineOption memoryChildOption(QStringLiteral("memory-child"),
                                                QStringLiteral("Internal: one measurement of figure 7."));
-    parser.addOptions({runs, only, noWindow, small, memoryChildOption});
+    const QCommandLineOption phone(QStringLiteral("phone"),
+                                   QStringLiteral("The phone: emulated (the default) or adbd (Debian's real adbd 34 "
+                                                  "through scripts/adbd-phone; root only)."),
+                                   QStringLiteral("kind"), QStringLiteral("emulated"));
+    parser.addOptions({runs, only, noWindow, small, phone, memoryChildOption});
     parser.process(app);
 
     if (parser.isSet(memoryChildOption)) {
@@ -49,6 +53,11 @@ int main(int argc, char **argv)
     options.window = !parser.isSet(noWindow);
     if (parser.isSet(small))
         options.shrink = 10;
+    if (parser.value(phone) != QLatin1String("emulated") && parser.value(phone) != QLatin1String("adbd")) {
+        std::fprintf(stderr, "tessary-bench: --phone is emulated or adbd\n");
+        return 2;
+    }
+    options.realAdbd = parser.value(phone) == QLatin1String("adbd");
     for (const QString &number : parser.value(only).split(QLatin1Char(','), Qt::SkipEmptyParts))
         options.only.insert(number.trimmed().toInt());
 
@@ -59,9 +68,9 @@ int main(int argc, char **argv)
         return 1;
     }
     const QList<FigureRow> rows = bench.run();
-    std::printf("\nTessary benchmarks, %s, median of %d run(s) [min–max] (copy figures: both orders in each run)%s\n\n%s",
+    std::printf("\nTessary benchmarks, %s, %s, median of %d run(s) [min–max] (copy figures: both orders in each run)%s\n\n%s",
                 qPrintable(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"))),
-                options.runs, options.shrink > 1 ? " (--small: sizes a tenth, no figure is a result)" : "",
+                qPrintable(bench.setting()), options.runs, options.shrink > 1 ? " (--small: sizes a tenth, no figure is a result)" : "",
                 qPrintable(formatTable(rows)));
     return 0;
 }

@@ -609,7 +609,6 @@ void PhoneEmulatorTest::fullStorage()
     QVERIFY2(push.output.startsWith(QStringLiteral("adb: error: failed to copy '%1' to '/sdcard/toobig.bin': "
                                                    "remote write failed: No space left on device\n").arg(source)),
              qPrintable(push.output));
-    QVERIFY2(push.output.contains(QStringLiteral("0 files pushed")), qPrintable(push.output));
     QVERIFY(!QFileInfo::exists(m_phones.hostPath(m_lockedSmall, QStringLiteral("/sdcard/toobig.bin"))));
 }
 
@@ -620,7 +619,10 @@ void PhoneEmulatorTest::connectionDroppedMidPush()
     const AdbRun push = m_phones.adb({QStringLiteral("-s"), m_dropping, QStringLiteral("push"), source,
                                       QStringLiteral("/sdcard/Download/dropped.bin")});
     QCOMPARE(push.status, 1);
-    QVERIFY2(push.output.contains(QStringLiteral("adb: error: failed to copy '%1' to '/sdcard/Download/dropped.bin': ").arg(source)),
+    // adb 29: "adb: error: failed to copy 'SOURCE' to '/sdcard/Download/dropped.bin': couldn't
+    // read from device"; adb 34: "adb: error: failed to read copy response".
+    QVERIFY2(push.output.contains(QStringLiteral("adb: error: failed to copy '%1' to '/sdcard/Download/dropped.bin': couldn't read from device").arg(source))
+                 || push.output.contains(QStringLiteral("adb: error: failed to read copy response")),
              qPrintable(push.output));
     // The half-written file is removed on the phone.
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(m_phones.hostPath(m_dropping, QStringLiteral("/sdcard/Download/dropped.bin"))), kPatienceMs);

@@ -2,6 +2,7 @@
 
 #include "bridge/ChildProcess.h"
 #include "bridge/OutputCap.h"
+#include "bridge/TrustedProgram.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,38 @@ ADB &ADB::shared()
     return instance;
 }
 
+namespace {
+
+const QLatin1String workingFolderAdb("/vendor/platform-tools/adb");
+
+// The SDK that Android Studio installs, where its environment points to it. A relative path
+// would depend on the working folder: only absolute ones count.
+QStringList sdkCandidates()
+{
+    QStringList candidates;
+    for (const char *variable : {"ANDROID_HOME", "ANDROID_SDK_ROOT"}) {
+        const QString sdk = qEnvironmentVariable(variable);
+        if (QDir::isAbsolutePath(sdk))
+            candidates << QDir::cleanPath(sdk + QStringLiteral("/platform-tools/adb"));
+    }
+    candidates << QDir::homePath() + QStringLiteral("/Android/Sdk/platform-tools/adb");
+    return candidates;
+}
+
+// Whether the lookup may take this existing candidate. The working folder's copy could have
+// been put there by anyone who can write where Tessary happens to be started (an unpacked
+// archive, another user's folder): it is taken only when nobody but this user and root could
+// have put it there.
+bool usable(const QString &candidate)
+{
+    const QFileInfo info(candidate);
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    return !candidate.endsWith(workingFolderAdb) || onlyUserOrRootCouldHavePut(candidate);
+}
+
+} // namespace
+
 QStringList ADB::defaultCandidates()
 {
     QStringList candidates;
@@ -25,12 +58,13 @@ QStringList ADB::defaultCandidates()
             candidates << QDir::cleanPath(resources.absoluteFilePath(QStringLiteral("adb")));
     }
     const QString home = QDir::homePath();
-    candidates << QDir::currentPath() + QStringLiteral("/vendor/platform-tools/adb")
+    candidates << QDir::currentPath() + workingFolderAdb
                << QStringLiteral("/opt/homebrew/bin/adb")
                << QStringLiteral("/usr/local/bin/adb")
                << home + QStringLiteral("/Library/Android/sdk/platform-tools/adb")
-               << QStringLiteral("/usr/bin/adb")
-               << home + QStringLiteral("/Android/Sdk/platform-tools/adb");
+               << sdkCandidates()
+               << QStringLiteral("/usr/bin/adb");
+    candidates.removeDuplicates();
     return candidates;
 }
 
@@ -47,8 +81,7 @@ std::optional<QString> ADB::executable()
     QMutexLocker locker(&m_lookupLock);
     if (!m_lookedUp) {
         for (const QString &candidate : std::as_const(m_candidates)) {
-            const QFileInfo info(candidate);
-            if (info.isFile() && info.isExecutable()) {
+            if (usable(candidate)) {
                 m_executable = candidate;
                 break;
             }

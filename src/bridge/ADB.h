@@ -71,9 +71,14 @@ public:
     static std::optional<QString> errorLine(const QString &text);
     // The reason of a failed push or pull: its error line, else the last meaningful line.
     static QString failureLine(const QString &text);
+    // The reason of a failed push or pull of `serial` from its output (copyFailureReason).
+    // When adb printed no reason, adb is asked for the phone's state ("get-state"), so that a
+    // phone that went away is named as such.
+    QCoro::Task<QString> copyFailure(QString serial, QString output);
 
     // Devices and wireless connection. All three throw when adb is missing or cannot be
-    // started; pair also throws, in plain words, when this adb is too old to pair.
+    // started; pair returns adb's answer when it paired and otherwise throws, in plain words,
+    // why it did not (pairingFailure) or that this adb is too old to pair.
     QCoro::Task<QList<AndroidDevice>> listDevices();
     QCoro::Task<QString> connect(QString address);
     QCoro::Task<QString> pair(QString address, QString code);

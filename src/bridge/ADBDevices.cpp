@@ -1,6 +1,8 @@
 #include "bridge/ADB.h"
+#include "bridge/AddressProbe.h"
 #include "bridge/AdbVersion.h"
 #include "bridge/DeviceList.h"
+#include "bridge/PairingFailure.h"
 #include "bridge/PairingSupport.h"
 
 QCoro::Task<QList<AndroidDevice>> ADB::listDevices()
@@ -22,10 +24,17 @@ QCoro::Task<QString> ADB::pair(QString address, QString code)
     const QStringList args{QStringLiteral("pair"), address, code};
     const ProcessResult result = co_await run(args);
     const QString answer = (result.output + result.error).trimmed();
-    if (!adbLacksPairing(answer))
+    if (answer.startsWith(QLatin1String("Successfully paired")))
         co_return answer;
-    const QStringList versionArgs{QStringLiteral("version")};
-    const ProcessResult version = co_await run(versionArgs);
-    throw ADBError::failed(pairingNeedsNewerAdb(executable().value_or(QStringLiteral("adb")),
-                                                adbVersion(version.output)));
+    if (adbLacksPairing(answer)) {
+        const QStringList versionArgs{QStringLiteral("version")};
+        const ProcessResult version = co_await run(versionArgs);
+        throw ADBError::failed(pairingNeedsNewerAdb(executable().value_or(QStringLiteral("adb")),
+                                                    adbVersion(version.output)));
+    }
+    // The answer rarely says why; a plain connection to the address tells the cases apart.
+    PairingReach reach = PairingReach::answered;
+    if (!pairingAnswerNamesWrongCode(answer))
+        reach = co_await probeAddress(address);
+    throw ADBError::failed(pairingFailure(address, answer, reach));
 }

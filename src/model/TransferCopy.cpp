@@ -182,7 +182,7 @@ QCoro::Task<std::optional<QString>> copyToTemporary(
     if (token->isCancelled())
         failure = cancelledCopyFailure();
     else if (result.status != 0)
-        failure = ADB::failureLine(output);
+        failure = co_await ADB::shared().copyFailure(spec.serial, output);
     else if (errorLine)
         failure = errorLine;
     else

@@ -5,10 +5,12 @@
 
 #include "StandIn.h"
 #include "bridge/ADB.h"
+#include "bridge/OwnershipRule.h"
 #include "bridge/PipeReader.h"
 #include "bridge/ProcessIoFile.h"
 #include "bridge/TerminalReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -278,18 +281,136 @@ void RunnerTest::lookupIsOnceAcrossThreads()
 
 void RunnerTest::defaultCandidatesNeverUsePath()
 {
+    const QByteArray home = qgetenv("ANDROID_HOME");
+    const QByteArray sdkRoot = qgetenv("ANDROID_SDK_ROOT");
+    qunsetenv("ANDROID_HOME");
+    qunsetenv("ANDROID_SDK_ROOT");
     const QStringList candidates = ADB::defaultCandidates();
-    const QString home = QDir::homePath();
+    qputenv("ANDROID_HOME", home);
+    qputenv("ANDROID_SDK_ROOT", sdkRoot);
+    const QString homeFolder = QDir::homePath();
     const QStringList tail{QDir::currentPath() + QStringLiteral("/vendor/platform-tools/adb"),
                            QStringLiteral("/opt/homebrew/bin/adb"),
                            QStringLiteral("/usr/local/bin/adb"),
-                           home + QStringLiteral("/Library/Android/sdk/platform-tools/adb"),
-                           QStringLiteral("/usr/bin/adb"),
-                           home + QStringLiteral("/Android/Sdk/platform-tools/adb")};
+                           homeFolder + QStringLiteral("/Library/Android/sdk/platform-tools/adb"),
+                           homeFolder + QStringLiteral("/Android/Sdk/platform-tools/adb"),
+                           QStringLiteral("/usr/bin/adb")};
     QVERIFY(candidates.size() == tail.size() || candidates.size() == tail.size() + 1);
     QCOMPARE(candidates.mid(candidates.size() - tail.size()), tail);
     if (candidates.size() > tail.size())
         QVERIFY(candidates.first().endsWith(QLatin1String("/share/tessary/adb")));
+}
+
+void RunnerTest::sdkCandidatesComeBeforeTheSystemAdb_data()
+{
+    QTest::addColumn<QString>("androidHome");
+    QTest::addColumn<QString>("sdkRoot");
+    QTest::addColumn<QStringList>("sdkAdbs"); // between ~/Library/… and ~/Android/Sdk/…
+    QTest::newRow("both") << "/opt/sdk" << "/srv/sdk/"
+                          << QStringList{"/opt/sdk/platform-tools/adb", "/srv/sdk/platform-tools/adb"};
+    QTest::newRow("one") << "" << "/srv/sdk" << QStringList{"/srv/sdk/platform-tools/adb"};
+    QTest::newRow("the same twice") << "/opt/sdk" << "/opt/sdk" << QStringList{"/opt/sdk/platform-tools/adb"};
+    QTest::newRow("a relative path counts not") << "sdk" << "" << QStringList{};
+}
+
+void RunnerTest::sdkCandidatesComeBeforeTheSystemAdb()
+{
+    QFETCH(QString, androidHome);
+    QFETCH(QString, sdkRoot);
+    QFETCH(QStringList, sdkAdbs);
+    const QByteArray savedHome = qgetenv("ANDROID_HOME");
+    const QByteArray savedRoot = qgetenv("ANDROID_SDK_ROOT");
+    qputenv("ANDROID_HOME", androidHome.toUtf8());
+    qputenv("ANDROID_SDK_ROOT", sdkRoot.toUtf8());
+    const QStringList candidates = ADB::defaultCandidates();
+    qputenv("ANDROID_HOME", savedHome);
+    qputenv("ANDROID_SDK_ROOT", savedRoot);
+    const QString home = QDir::homePath();
+    const QStringList expected = QStringList{home + QStringLiteral("/Library/Android/sdk/platform-tools/adb")} + sdkAdbs
+        + QStringList{home + QStringLiteral("/Android/Sdk/platform-tools/adb"), QStringLiteral("/usr/bin/adb")};
+    QCOMPARE(candidates.mid(candidates.size() - expected.size()), expected);
+}
+
+void RunnerTest::ownershipRule_data()
+{
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<bool>("safe");
+    const uint user = 1000;
+    QTest::newRow("the user's file") << user << uint(S_IFREG | 0755) << true;
+    QTest::newRow("root's folder") << 0u << uint(S_IFDIR | 0755) << true;
+    QTest::newRow("another user's file") << 1001u << uint(S_IFREG | 0755) << false;
+    QTest::newRow("another user's folder") << 1001u << uint(S_IFDIR | 0700) << false;
+    QTest::newRow("a file its group may write") << user << uint(S_IFREG | 0775) << false;
+    QTest::newRow("a folder anyone may write") << user << uint(S_IFDIR | 0777) << false;
+    QTest::newRow("the temporary folder: root's, sticky") << 0u << uint(S_IFDIR | 01777) << true;
+    QTest::newRow("another user's sticky folder") << 1001u << uint(S_IFDIR | 01777) << false;
+    QTest::newRow("a sticky file anyone may write") << user << uint(S_IFREG | 01777) << false;
+    QTest::newRow("the user's link") << user << uint(S_IFLNK | 0777) << true;
+    QTest::newRow("another user's link") << 1001u << uint(S_IFLNK | 0777) << false;
+}
+
+void RunnerTest::ownershipRule()
+{
+    QFETCH(uint, owner);
+    QFETCH(uint, mode);
+    QFETCH(bool, safe);
+    QCOMPARE(onlyUserOrRootCanChange({QStringLiteral("/x"), owner, mode}, 1000), safe);
+}
+
+void RunnerTest::workingFolderAdbOnlyWhenNoOtherCouldPutIt_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("the user's folders") << "plain" << true;
+    QTest::newRow("a folder above it anyone may write") << "open folder" << false;
+    QTest::newRow("inside a sticky folder anyone may write") << "sticky folder" << true;
+    QTest::newRow("a program its group may write") << "open program" << false;
+    QTest::newRow("a link to a program in the user's folders") << "link" << true;
+    QTest::newRow("a link to a program in a folder anyone may write") << "link to open folder" << false;
+    QTest::newRow("a folder on the way that is a link to one anyone may write") << "linked open folder" << false;
+}
+
+void RunnerTest::workingFolderAdbOnlyWhenNoOtherCouldPutIt()
+{
+    QFETCH(QString, layout);
+    QFETCH(bool, used);
+    const auto chmodOf = [](const QString &path, mode_t mode) {
+        return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    };
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString work = dir.filePath(QStringLiteral("work"));
+    const QString tools = work + QStringLiteral("/vendor/platform-tools");
+    const QString candidate = tools + QStringLiteral("/adb");
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere + QStringLiteral("/platform-tools")));
+    QVERIFY(QDir().mkpath(work + QStringLiteral("/vendor")));
+    const bool linkedFolder = layout == QLatin1String("linked open folder");
+    const bool linkedProgram = layout == QLatin1String("link") || layout == QLatin1String("link to open folder");
+    if (linkedFolder)
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/platform-tools"), tools));
+    else
+        QVERIFY(QDir().mkpath(tools));
+    const QString program = linkedProgram ? elsewhere + QStringLiteral("/adb") : candidate;
+    QFile file(program);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\ntrue\n");
+    file.close();
+    QVERIFY(chmodOf(program, 0755));
+    if (linkedProgram)
+        QVERIFY(QFile::link(program, candidate));
+    if (layout == QLatin1String("open folder"))
+        QVERIFY(chmodOf(work, 0777));
+    if (layout == QLatin1String("sticky folder"))
+        QVERIFY(chmodOf(dir.path(), 01777));
+    if (layout == QLatin1String("open program"))
+        QVERIFY(chmodOf(program, 0775));
+    if (layout == QLatin1String("link to open folder") || linkedFolder)
+        QVERIFY(chmodOf(elsewhere, 0777));
+
+    ADB::shared().setCandidatesForTesting({candidate, QStringLiteral("/nonexistent/adb")});
+    QCOMPARE(ADB::shared().executable(), used ? std::optional<QString>(candidate) : std::nullopt);
 }
 
 void RunnerTest::terminalModeGivesProgressLines()

@@ -20,6 +20,12 @@ private Q_SLOTS:
     void lookupTakesFirstExecutableCandidate();
     void lookupIsOnceAcrossThreads();
     void defaultCandidatesNeverUsePath();
+    void sdkCandidatesComeBeforeTheSystemAdb_data();
+    void sdkCandidatesComeBeforeTheSystemAdb();
+    void ownershipRule_data();
+    void ownershipRule();
+    void workingFolderAdbOnlyWhenNoOtherCouldPutIt_data();
+    void workingFolderAdbOnlyWhenNoOtherCouldPutIt();
     void terminalModeGivesProgressLines();
     void terminalModeCancels();
     void terminalReaderKeepsEveryByteInOrder();

@@ -2,12 +2,15 @@
 
 #include "bridge/ADB.h"
 #include "bridge/AdbVersion.h"
+#include "bridge/CopyFailure.h"
 #include "bridge/DeviceList.h"
 #include "bridge/FolderWalk.h"
+#include "bridge/HostAndPort.h"
 #include "bridge/InstallOutcome.h"
 #include "bridge/ListedName.h"
 #include "bridge/Listing.h"
 #include "bridge/ListingReader.h"
+#include "bridge/PairingFailure.h"
 #include "bridge/PairingSupport.h"
 #include "bridge/PhoneReport.h"
 #include "bridge/ProcessIo.h"
@@ -749,6 +752,126 @@ void TextRulesTest::pairingRefusal()
     QFETCH(QString, answer);
     QFETCH(bool, refused);
     QCOMPARE(adbLacksPairing(answer), refused);
+}
+
+void TextRulesTest::pairingFailure_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<PairingReach>("reach");
+    QTest::addColumn<QString>("notice");
+    const QString opening = QStringLiteral("Couldn't pair with 10.0.0.5:37000: ");
+    const QString wrongCode = opening + QStringLiteral(
+        "the phone did not accept the pairing code. Check the code and the port the phone shows under "
+        "\u201CPair device with pairing code\u201D (both change each time that dialog opens) and try again.");
+    const QString notPairing = opening + QStringLiteral(
+        "the phone is not in pairing mode at that address. On the phone, open Developer options \u203A "
+        "Wireless debugging \u203A Pair device with pairing code, keep that dialog open, and use the "
+        "address and port it shows.");
+    const QString unreachable = opening + QStringLiteral(
+        "the address can't be reached. Check that the phone and this computer are on the same network and "
+        "that the address is the one the phone shows.");
+    // adb 34 as Debian builds it says the same whatever went wrong.
+    const QString fault = QStringLiteral("error: protocol fault (couldn't read status message): Success");
+    QTest::newRow("adb 34, something answers") << fault << PairingReach::answered << wrongCode;
+    QTest::newRow("adb 34, nothing listens") << fault << PairingReach::refused << notPairing;
+    QTest::newRow("adb 34, no answer") << fault << PairingReach::unreachable << unreachable;
+    QTest::newRow("adb 34, no port")
+        << fault << PairingReach::noPort
+        << opening + QStringLiteral("the address needs the port the phone shows for pairing, as in 192.168.1.5:37123.");
+    QTest::newRow("platform-tools, wrong code")
+        << QStringLiteral("Failed: Wrong password or connection was dropped.") << PairingReach::answered << wrongCode;
+    QTest::newRow("platform-tools, unreachable")
+        << QStringLiteral("Failed: Unable to start pairing client.") << PairingReach::unreachable << unreachable;
+    QTest::newRow("words of another adb are kept")
+        << QStringLiteral("error: pairing refused") << PairingReach::answered
+        << wrongCode + QStringLiteral(" adb said: \u201Cerror: pairing refused\u201D");
+}
+
+void TextRulesTest::pairingFailure()
+{
+    QFETCH(QString, answer);
+    QFETCH(PairingReach, reach);
+    QFETCH(QString, notice);
+    QCOMPARE(::pairingFailure(QStringLiteral("10.0.0.5:37000"), answer, reach), notice);
+}
+
+void TextRulesTest::hostAndPort_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("host"); // empty: refused
+    QTest::addColumn<int>("port");
+    QTest::newRow("IPv4") << "192.168.1.5:37123" << "192.168.1.5" << 37123;
+    QTest::newRow("name") << "phone.local:5555" << "phone.local" << 5555;
+    QTest::newRow("IPv6 in brackets") << "[fe80::1]:40000" << "fe80::1" << 40000;
+    QTest::newRow("no port") << "192.168.1.5" << "" << 0;
+    QTest::newRow("IPv6 without brackets") << "fe80::1:40000" << "" << 0;
+    QTest::newRow("port out of range") << "192.168.1.5:70000" << "" << 0;
+    QTest::newRow("no host") << ":37123" << "" << 0;
+}
+
+void TextRulesTest::hostAndPort()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    const std::optional<HostAndPort> split = splitHostAndPort(address);
+    QCOMPARE(split.has_value(), !host.isEmpty());
+    if (split) {
+        QCOMPARE(split->host, host);
+        QCOMPARE(int(split->port), port);
+    }
+}
+
+void TextRulesTest::copyFailureReason_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<PhoneAfterCopy>("phone");
+    QTest::addColumn<bool>("asksThePhone");
+    QTest::addColumn<QString>("reason");
+    const QString gone = QStringLiteral("The phone disconnected during the copy.");
+    const QString said = gone + QStringLiteral(" adb said: \u201C%1\u201D");
+    const QString copy29 = QStringLiteral("adb: error: failed to copy 'big.bin' to '/sdcard/big.bin': couldn't read from device");
+    QTest::newRow("adb 29, link drops mid-push")
+        << copy29 + QStringLiteral("\nbig.bin: 0 files pushed, 0 skipped. 255.3 MB/s (7404664 bytes in 0.028s)\n")
+        << PhoneAfterCopy::unknown << false << said.arg(copy29);
+    const QString copy34 = QStringLiteral("adb: error: failed to read copy response");
+    QTest::newRow("adb 34, link drops mid-push")
+        << copy34 + QStringLiteral("\nbig.bin: 1 file pushed, 0 skipped. 643.4 MB/s (20000000 bytes in 0.030s)\n") + copy34
+               + QStringLiteral("\n")
+        << PhoneAfterCopy::unknown << false << said.arg(copy34);
+    QTest::newRow("either, reply cut off")
+        << QStringLiteral("[ 10%] /sdcard/x\nprotocol fault: failed to read stat response\n") << PhoneAfterCopy::unknown
+        << false << said.arg(QStringLiteral("protocol fault: failed to read stat response"));
+    QTest::newRow("phone already gone")
+        << QStringLiteral("adb: error: failed to get feature set: device offline\n") << PhoneAfterCopy::unknown << false
+        << said.arg(QStringLiteral("adb: error: failed to get feature set: device offline"));
+    QTest::newRow("pull cut off: only progress, phone offline after")
+        << QStringLiteral("[  4%] /sdcard/Download/b2.bin\n") << PhoneAfterCopy::gone << true << gone;
+    QTest::newRow("pull failed, phone still there")
+        << QStringLiteral("[  4%] /sdcard/Download/b2.bin\n") << PhoneAfterCopy::ready << true
+        << QStringLiteral("Transfer failed");
+    // The same in adb 29 and 34; a summary line follows only in 29.
+    const QString full = QStringLiteral(
+        "adb: error: failed to copy 'big.bin' to '/sdcard/big.bin': remote write failed: No space left on device");
+    QTest::newRow("adb 29, phone full")
+        << full + QStringLiteral("\nbig.bin: 0 files pushed, 0 skipped.\n") << PhoneAfterCopy::unknown << false << full;
+    QTest::newRow("adb 34, phone full") << full + QStringLiteral("\n") << PhoneAfterCopy::unknown << false << full;
+    const QString missing = QStringLiteral("adb: error: failed to stat remote object '/sdcard/nope': No such file or directory");
+    QTest::newRow("missing remote") << missing << PhoneAfterCopy::unknown << false << missing;
+    // A name is no disconnection: only a line's ending tells.
+    const QString named = QStringLiteral(
+        "adb: error: failed to stat remote object '/sdcard/device offline/x': No such file or directory");
+    QTest::newRow("a name that reads like one") << named << PhoneAfterCopy::unknown << false << named;
+}
+
+void TextRulesTest::copyFailureReason()
+{
+    QFETCH(QString, output);
+    QFETCH(PhoneAfterCopy, phone);
+    QFETCH(bool, asksThePhone);
+    QFETCH(QString, reason);
+    QCOMPARE(copyOutputHasNoReason(output), asksThePhone);
+    QCOMPARE(::copyFailureReason(output, phone), reason);
 }
 
 void TextRulesTest::processIoText_data()

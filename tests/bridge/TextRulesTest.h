@@ -55,6 +55,12 @@ private Q_SLOTS:
     void adbVersion();
     void pairingRefusal_data();
     void pairingRefusal();
+    void pairingFailure_data();
+    void pairingFailure();
+    void hostAndPort_data();
+    void hostAndPort();
+    void copyFailureReason_data();
+    void copyFailureReason();
     void processIoText_data();
     void processIoText();
 };

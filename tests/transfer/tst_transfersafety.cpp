@@ -429,18 +429,45 @@ void TransferSafetyTest::unreadablePhoneFolderFailsItsCopy()
 void TransferSafetyTest::failedRowShowsTheReason_data()
 {
     QTest::addColumn<QString>("phone");
+    QTest::addColumn<bool>("pull");
     QTest::addColumn<qint64>("size");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("the phone is full") << "small" << qint64(30'000'000) << "No space left on device";
-    QTest::newRow("the link drops") << "flaky" << qint64(10'000'000) << "couldn't read from device";
+    QTest::addColumn<QString>("opening"); // how the row's reason begins
+    QTest::addColumn<QString>("reason");  // what else it holds
+    QTest::newRow("the phone is full")
+        << "small" << false << qint64(30'000'000) << "adb: error: failed to copy" << "No space left on device";
+    // adb 29 says "couldn't read from device", adb 34 "failed to read copy response".
+    QTest::newRow("the link drops during a push")
+        << "flaky" << false << qint64(10'000'000) << "The phone disconnected during the copy."
+        << " adb said: \u201Cadb: error: ";
+    // adb prints no error line for a pull cut off; the phone is then listed as offline.
+    QTest::newRow("the link drops during a pull")
+        << "flaky" << true << qint64(10'000'000) << "The phone disconnected during the copy." << "";
 }
 
 void TransferSafetyTest::failedRowShowsTheReason()
 {
     QFETCH(QString, phone);
+    QFETCH(bool, pull);
     QFETCH(qint64, size);
+    QFETCH(QString, opening);
     QFETCH(QString, reason);
+    if (phone == "flaky") {
+        // The phone drops its link once per start.
+        m_fixture->stopPhone(m_flaky);
+        QVERIFY2(m_fixture->restartPhone(m_flaky), qPrintable(m_fixture->errorString()));
+    }
     usePhone(phone == "small" ? m_small : m_flaky);
+    if (pull) {
+        writeFile(onPhone(m_phoneDir + "/big.bin"), size);
+        m_model->enqueue({m_phoneDir + "/big.bin"}, TransferJob::Kind::toMac, m_local->path(), false);
+        QVERIFY_TRANSFERS_FINISHED(*m_model, 1);
+        QCOMPARE(stateOf("big.bin"), Case::failed);
+        const QString message = job("big.bin")->state.message();
+        QCOMPARE(message, opening);
+        // Nothing of the cut-off copy is left on the computer.
+        QTRY_COMPARE_WITH_TIMEOUT(treeOf(m_local->path()), QStringList(), kPatienceMs);
+        return;
+    }
     // A replace that fails keeps the original too.
     writeText(onPhone(m_phoneDir + "/big.bin"), "original");
     const QStringList before = treeOf(onPhone(m_phoneDir));
@@ -453,9 +480,10 @@ void TransferSafetyTest::failedRowShowsTheReason()
 
     QCOMPARE(stateOf("big.bin"), Case::failed);
     const QString message = job("big.bin")->state.message();
+    QVERIFY2(message.startsWith(opening), qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
-    QVERIFY2(message.startsWith("adb: error: failed to copy"), qPrintable(message));
-    QVERIFY2(message.contains(m_phoneDir + "/big.bin'"), qPrintable(message));
+    if (phone == "small")
+        QVERIFY2(message.contains(m_phoneDir + "/big.bin'"), qPrintable(message));
     // A phone that lost its link drops the unfinished file when it notices.
     QTRY_COMPARE_WITH_TIMEOUT(treeOf(onPhone(m_phoneDir)), before, kPatienceMs);
     QCOMPARE(readFile(onPhone(m_phoneDir + "/big.bin")), QByteArray("original"));

@@ -490,8 +490,11 @@ void WindowActionsTest::wirelessResultsBecomeTheNotice()
     const QString text = notice->informativeText();
     QCOMPARE(text, *m_model->message());
     if (pairing) {
-        // adb's answer, whatever its version: pairing failed, or this adb does not know it.
-        QVERIFY2(text.contains("pair", Qt::CaseInsensitive), qPrintable(text));
+        // adb 29 cannot pair; a newer adb finds nothing listening at the address, and the
+        // notice says so in plain words, not in adb's ("error: protocol fault …").
+        QVERIFY2(text.startsWith("Pairing needs adb 30 or newer")
+                     || text.startsWith("Couldn't pair with " + address + ": the phone is not in pairing mode"),
+                 qPrintable(text));
     } else {
         // adb's own words: "failed to connect to '127.0.0.1:PORT': Connection refused".
         QVERIFY2(text.contains(address) && text.contains("refused"), qPrintable(text));
