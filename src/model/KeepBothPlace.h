@@ -14,6 +14,6 @@ struct PlacedFile
 // Gives the finished local file `temporary` the name `destination`, or, when that name is
 // taken, the first free numbered name of the Keep Both rule ("IMG 2.jpg", ...) in the same
 // folder. Nothing is ever replaced: each name is taken only when it is free, in one step
-// (renameat2 without replacing, or a hard link where the file system has no such rename).
+// (settleLocal without replacing).
 // Blocking. On failure `temporary` is left for the caller to remove.
 PlacedFile placeKeepingBoth(const QString &temporary, const QString &destination);
