@@ -379,8 +379,9 @@ void PhoneEmulatorTest::namesAFatCardRefuses()
         const AdbRun push = m_phones.adb({QStringLiteral("-s"), m_main, QStringLiteral("push"), source,
                                           QStringLiteral("/sdcard/Download/") + name});
         QCOMPARE(push.status, 1);
-        QVERIFY2(push.output.startsWith(QStringLiteral("adb: error: failed to copy '%1' to '/sdcard/Download/%2': "
-                                                       "remote couldn't create file: Invalid argument\n").arg(source, name)),
+        // adb 34 prints its summary line before the error.
+        QVERIFY2(push.output.contains(QStringLiteral("adb: error: failed to copy '%1' to '/sdcard/Download/%2': "
+                                                     "remote couldn't create file: Invalid argument\n").arg(source, name)),
                  qPrintable(push.output));
         QVERIFY(!QFileInfo::exists(internal(QStringLiteral("Download/") + name)));
     }

@@ -11,6 +11,7 @@
 
 #include "bridge/ADB.h"
 #include "model/AppModel.h"
+#include "model/TypedName.h"
 #include "model/transfer/Naming.h"
 
 #include <QDir>
@@ -216,8 +217,15 @@ void HostileNamesTest::roundTrip()
     QVERIFY2(pushed->state.value() == TransferJob::State::Case::done, qPrintable(pushed->state.message()));
     QCOMPARE(readFile(onPhone(back + QLatin1Char('/') + pushedName)), content);
 
-    // Renamed in place, then deleted.
-    const QString renamed = renamedName(name);
+    // Renamed in place, then deleted. A new name the phone's storage refuses is refused with a
+    // sentence, and the file is then renamed to its Android-safe form.
+    QString renamed = renamedName(name);
+    if (const std::optional<QString> refusal = phoneNameRefusal(renamed)) {
+        m_model->renameAndroid(entry->path, renamed);
+        QCOMPARE(m_model->message(), refusal);
+        m_model->setMessage(std::nullopt);
+        renamed = androidSafeName(renamed);
+    }
     m_model->renameAndroid(entry->path, renamed);
     QVERIFY2(waitForPhoneRows(*m_model, [&](const QList<FileEntry> &rows) {
                  return onlyRow(rows, renamed) && !onlyRow(rows, name);

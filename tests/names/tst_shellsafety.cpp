@@ -10,6 +10,7 @@
 
 #include "bridge/ADB.h"
 #include "model/AppModel.h"
+#include "model/TypedName.h"
 #include "model/transfer/Naming.h"
 
 #include <QDir>
@@ -210,13 +211,21 @@ void ShellSafetyTest::everyOperation()
         walked << entry.path;
     QCOMPARE(sorted(walked), sorted({file, dir + QStringLiteral("/inside.txt"), folder + QStringLiteral("/sibling.txt")}));
 
-    // A new folder inside the folder, named the same way.
+    // A new folder inside the folder, named the same way. A name the phone's storage refuses
+    // is refused with a sentence before any command runs; the folder is then made on the
+    // phone directly, for the copies below.
     QVERIFY(showPhoneFolder(*m_model, dir, [](const QList<FileEntry> &rows) { return rows.size() == 1; }));
     m_model->newAndroidFolder(name);
-    QVERIFY2(waitForPhoneRows(*m_model, [&](const QList<FileEntry> &rows) {
-                 return onlyRow(rows, name) && onlyRow(rows, name)->isDirectory;
-             }),
-             qPrintable(m_model->message().value_or(QString())));
+    if (const std::optional<QString> refusal = phoneNameRefusal(name)) {
+        QCOMPARE(m_model->message(), refusal);
+        m_model->setMessage(std::nullopt);
+        QVERIFY(QDir().mkpath(onPhone(dir + QLatin1Char('/') + name)));
+    } else {
+        QVERIFY2(waitForPhoneRows(*m_model, [&](const QList<FileEntry> &rows) {
+                     return onlyRow(rows, name) && onlyRow(rows, name)->isDirectory;
+                 }),
+                 qPrintable(m_model->message().value_or(QString())));
+    }
 
     // Copies to the computer and back.
     m_model->clearFinishedTransfers();
@@ -242,10 +251,10 @@ void ShellSafetyTest::everyOperation()
     QCOMPARE(readFile(onPhone(back + QLatin1Char('/') + androidSafeName(dirName) + QStringLiteral("/inside.txt"))),
              QByteArray("inside"));
 
-    // Renamed, then deleted.
+    // Renamed, then deleted; the new names keep every character the phone's storage takes.
     QVERIFY(showPhoneFolder(*m_model, folder, [&](const QList<FileEntry> &rows) { return namesOf(rows) == listed; }));
-    const QString renamedFile = name + QStringLiteral(" renamed");
-    const QString renamedDir = dirName + QStringLiteral(" renamed");
+    const QString renamedFile = androidSafeName(name + QStringLiteral(" renamed"));
+    const QString renamedDir = androidSafeName(dirName + QStringLiteral(" renamed"));
     m_model->renameAndroid(file, renamedFile);
     m_model->renameAndroid(dir, renamedDir);
     QVERIFY2(waitForPhoneRows(*m_model, [&](const QList<FileEntry> &rows) {

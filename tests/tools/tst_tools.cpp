@@ -554,7 +554,7 @@ void ToolsTest::backupOfAPhoneListingAClimbingNameStaysInItsFolder()
     m_model->setBackupPlan(plan);
     m_model->confirmBackup();
     QVERIFY_TRANSFERS_FINISHED(*m_model, 1);
-    QCOMPARE(m_model->transfers().first().state, TransferJob::State::failed("1 file(s) failed"));
+    QCOMPARE(m_model->transfers().first().state, TransferJob::State::failed("1 file failed"));
     QVERIFY(QFile::exists(plan.destination + "/DCIM/Climb/ok.jpg"));
     QFile file(victim);
     QVERIFY(file.open(QIODevice::ReadOnly));
