@@ -18,6 +18,9 @@
 #ifndef TESSARY_PHONE_EMULATOR
 #error "TESSARY_PHONE_EMULATOR must name the phone-emulator executable"
 #endif
+#ifndef TESSARY_SOURCE_DIR
+#error "TESSARY_SOURCE_DIR must name the source folder (for scripts/adbd-phone)"
+#endif
 
 struct PhoneFixture::Phone {
     PhoneOptions options;
@@ -183,6 +186,20 @@ bool PhoneFixture::isSupported(QString *reason)
     return missing.isEmpty();
 }
 
+bool PhoneFixture::hasRealDaemon(QString *reason)
+{
+    QString missing;
+    if (geteuid() != 0)
+        missing = QStringLiteral("the real adbd runs only as root");
+    else if (!QFileInfo(QStringLiteral(TESSARY_SOURCE_DIR "/build-adb/34/adbd")).isExecutable())
+        missing = QStringLiteral("Debian's adbd 34 is not in build-adb/34 (scripts/fetch-adb34 fetches it)");
+    else
+        isSupported(&missing);
+    if (reason)
+        *reason = missing;
+    return missing.isEmpty();
+}
+
 QString PhoneFixture::adbPath() const
 {
     return m_adb;
@@ -268,6 +285,8 @@ bool PhoneFixture::launch(Phone &phone)
     delete phone.process;
     phone.process = new QProcess;
     endWithParent(*phone.process);
+    if (phone.options.realDaemon)
+        return launchRealDaemon(phone);
     phone.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     phone.process->start(QStringLiteral(TESSARY_PHONE_EMULATOR), emulatorArguments(phone.options, phone.root, phone.port));
     QDeadlineTimer deadline(StartTimeoutMs);
@@ -284,6 +303,25 @@ bool PhoneFixture::launch(Phone &phone)
     }
     phone.port = quint16(port);
     return true;
+}
+
+bool PhoneFixture::launchRealDaemon(Phone &phone)
+{
+    // The script ends by executing adbd itself, so stopping the process stops the daemon. A
+    // restarted phone keeps its port, so the server's retry finds it again.
+    if (phone.port == 0)
+        phone.port = quint16(freePort());
+    phone.process->setProcessChannelMode(QProcess::ForwardedChannels);
+    phone.process->start(QStringLiteral(TESSARY_SOURCE_DIR "/scripts/adbd-phone"),
+                         {phone.root, QString::number(phone.port)});
+    QDeadlineTimer deadline(StartTimeoutMs);
+    while (!deadline.hasExpired() && phone.process->state() != QProcess::NotRunning) {
+        if (isListening(phone.port))
+            return true;
+        QTest::qWait(100);
+    }
+    m_error = QStringLiteral("the real adbd did not listen on port %1").arg(phone.port);
+    return false;
 }
 
 QString PhoneFixture::addPhone(const PhoneOptions &options)

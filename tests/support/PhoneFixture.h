@@ -58,6 +58,9 @@ public:
     // namespaces (an ordinary user's phone runs in a user namespace of its own). When not,
     // reason says what is missing (tests may then skip).
     static bool isSupported(QString *reason = nullptr);
+    // Whether a phone with PhoneOptions::realDaemon can run here: it needs root and Debian's
+    // adbd 34 in build-adb/34 (scripts/fetch-adb34). When not, reason says why.
+    static bool hasRealDaemon(QString *reason = nullptr);
 
     bool start();
     // Returns the serial "127.0.0.1:PORT", or an empty string when the phone did not come up
@@ -88,6 +91,7 @@ private:
     struct Phone;
     bool startServer();
     bool launch(Phone &phone);
+    bool launchRealDaemon(Phone &phone);
     bool waitForState(const QString &serial, const QString &state, int timeoutMs);
     // Connects the server to the phone and waits until it lists it as ready (or as
     // unauthorized, for a phone that rejects the key).
