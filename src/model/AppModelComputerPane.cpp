@@ -4,6 +4,7 @@
 #include "drives/Drives.h"
 #include "model/LocalErrorText.h"
 #include "model/LocalListing.h"
+#include "model/LocalSettle.h"
 #include "model/TypedName.h"
 #include "platform/Platform.h"
 
@@ -14,7 +15,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 void AppModel::reloadMac()
@@ -69,20 +69,10 @@ void AppModel::renameMac(const QString &path, const QString &newName)
         return;
     }
     const QString target = QDir(QFileInfo(path).path()).filePath(newName);
-    const QByteArray from = QFile::encodeName(path);
-    const QByteArray to = QFile::encodeName(target);
     // Renaming never replaces an item that already has the new name.
-    int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (result != 0 && errno == EINVAL) {
-        // File systems without the no-replace flag: test for the name first.
-        struct stat existing {};
-        if (::lstat(to.constData(), &existing) == 0)
-            errno = EEXIST;
-        else
-            result = ::rename(from.constData(), to.constData());
-    }
+    const int result = renameLocalNoReplace(path, target);
     if (result != 0)
-        setMessage(localErrorText(QStringLiteral("rename"), path, errno));
+        setMessage(localErrorText(QStringLiteral("rename"), path, result));
     reloadMac();
 }
 

@@ -122,6 +122,11 @@ SettleOutcome settleLocal(const QString &temporary, const QString &destination, 
     return error ? SettleOutcome::failed(QString::fromStdString(error.message())) : SettleOutcome::settled();
 }
 
+int renameLocalNoReplace(const QString &from, const QString &to)
+{
+    return renameNoReplace(native(from), native(to)).value();
+}
+
 void discardLocal(const QString &temporary)
 {
     std::error_code error;

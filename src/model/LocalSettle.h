@@ -14,5 +14,9 @@
 // destination's name. Blocking. A failed step carries the system's reason.
 SettleOutcome settleLocal(const QString &temporary, const QString &destination, bool replace);
 
+// Renames `from` to `to` unless something has that name (the same no-replace step as the
+// settle's); 0, or the errno of the failure (EEXIST when the name is taken). Blocking.
+int renameLocalNoReplace(const QString &from, const QString &to);
+
 // Removes whatever a copy left at `temporary`; links are removed, never followed. Blocking.
 void discardLocal(const QString &temporary);
