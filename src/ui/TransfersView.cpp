@@ -1,6 +1,8 @@
 #include "ui/TransfersView.h"
 
+#include "model/transfer/TransferListModel.h"
 #include "ui/TransferRowDelegate.h"
+#include "ui/TransferSummaryLine.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +36,7 @@ TransfersView::TransfersView(QAbstractItemModel *jobs, std::function<TransferJob
                              QWidget *parent)
     : QWidget(parent), m_jobAt(jobAt), m_list(new FixedRowList(this)), m_cancelAll(new QPushButton(QStringLiteral("Cancel all"), this)),
       m_clearFinished(new QPushButton(QStringLiteral("Clear finished"), this)),
-      m_delegate(new TransferRowDelegate(std::move(jobAt), this))
+      m_delegate(new TransferRowDelegate(std::move(jobAt), this)), m_summary(new TransferSummaryLine(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,6 +59,19 @@ TransfersView::TransfersView(QAbstractItemModel *jobs, std::function<TransferJob
     connect(m_cancelAll, &QPushButton::clicked, this, &TransfersView::cancelAllRequested);
     connect(m_clearFinished, &QPushButton::clicked, this, &TransfersView::clearFinishedRequested);
     layout->addLayout(header);
+
+    // Over a list of many jobs, one line tells how far all of them are.
+    m_summary->hide();
+    layout->addWidget(m_summary);
+    if (auto *rows = qobject_cast<TransferListModel *>(jobs)) {
+        auto follow = [this, rows] {
+            const BatchSummary &summary = rows->summary();
+            m_summary->setSummary(summary.countText(), summary.bytesText(), summary.tally().progress());
+            m_summary->setVisible(summary.isShown());
+        };
+        connect(rows, &TransferListModel::summaryChanged, this, follow);
+        follow();
+    }
 
     m_list->setModel(jobs);
     m_list->setItemDelegate(m_delegate);

@@ -5,13 +5,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 
 TransferListModel::TransferListModel(QObject *parent) : QAbstractListModel(parent) {}
 
 TransferListModel::TransferListModel(AppModel *model, QObject *parent)
     : QAbstractListModel(parent)
 {
-    m_jobs = model->transfers();
+    setJobs(model->transfers());
     connect(model, &AppModel::transfersChanged, this,
             [this, model] { setJobs(model->transfers()); });
 }
@@ -80,60 +81,97 @@ int TransferListModel::rowOf(const QUuid &id) const
 
 void TransferListModel::setJobs(const QList<TransferJob> &jobs)
 {
+    m_summary.update(jobs, std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    applyJobs(jobs);
+    emit summaryChanged();
+}
+
+void TransferListModel::applyJobs(const QList<TransferJob> &jobs)
+{
+    QList<TransferJob> shown;
+    shown.reserve(jobs.size());
+    for (const int row : m_order.arrange(jobs))
+        shown.append(jobs.at(row));
+
     // Most changes are a row's progress or state: the same rows in the same order.
-    const bool sameRows = m_jobs.size() == jobs.size()
-        && std::equal(m_jobs.cbegin(), m_jobs.cend(), jobs.cbegin(),
+    const bool sameRows = m_jobs.size() == shown.size()
+        && std::equal(m_jobs.cbegin(), m_jobs.cend(), shown.cbegin(),
                       [](const TransferJob &a, const TransferJob &b) { return a.id == b.id; });
     if (sameRows) {
-        updateChangedRows(jobs);
+        updateChangedRows(shown);
         return;
     }
 
-    QSet<QUuid> newIds;
-    for (const TransferJob &job : jobs)
-        newIds.insert(job.id);
+    QHash<QUuid, int> newRows;
+    newRows.reserve(shown.size());
+    for (int row = 0; row < shown.size(); ++row)
+        newRows.insert(shown.at(row).id, row);
 
-    // Rows that left the list, from the bottom up so the rows above keep their numbers.
-    for (int row = int(m_jobs.size()) - 1; row >= 0; --row) {
-        if (!newIds.contains(m_jobs.at(row).id)) {
-            beginRemoveRows({}, row, row);
-            m_jobs.removeAt(row);
-            endRemoveRows();
+    // Rows that left the list, from the bottom up so the rows above keep their numbers; a run
+    // of them (the finished rows that were cleared) is one removal.
+    for (int end = int(m_jobs.size()) - 1; end >= 0;) {
+        if (newRows.contains(m_jobs.at(end).id)) {
+            --end;
+            continue;
         }
+        int first = end;
+        while (first > 0 && !newRows.contains(m_jobs.at(first - 1).id))
+            --first;
+        beginRemoveRows({}, first, end);
+        m_jobs.remove(first, end - first + 1);
+        endRemoveRows();
+        end = first - 1;
     }
 
-    // Rows that arrived, at their place in the new order.
+    reorder(newRows);
+
+    // Rows that arrived, at their place in the new order; a run of them (a batch) is one insertion.
     QSet<QUuid> oldIds;
     for (const TransferJob &job : std::as_const(m_jobs))
         oldIds.insert(job.id);
-    // A run of arrivals (a whole batch) is one insertion.
-    for (int row = 0; row < jobs.size();) {
-        if (oldIds.contains(jobs.at(row).id)) {
+    for (int row = 0; row < shown.size();) {
+        if (oldIds.contains(shown.at(row).id)) {
             ++row;
             continue;
         }
         int end = row + 1;
-        while (end < jobs.size() && !oldIds.contains(jobs.at(end).id))
+        while (end < shown.size() && !oldIds.contains(shown.at(end).id))
             ++end;
-        const int at = std::min(row, int(m_jobs.size()));
-        beginInsertRows({}, at, at + (end - row) - 1);
-        m_jobs.insert(at, end - row, TransferJob());
-        std::copy(jobs.cbegin() + row, jobs.cbegin() + end, m_jobs.begin() + at);
+        beginInsertRows({}, row, end - 1);
+        m_jobs.insert(row, end - row, TransferJob());
+        std::copy(shown.cbegin() + row, shown.cbegin() + end, m_jobs.begin() + row);
         endInsertRows();
         row = end;
     }
+    updateChangedRows(shown);
+}
 
-    // The same rows must now stand in the same order; otherwise the list was reordered.
-    bool sameOrder = m_jobs.size() == jobs.size();
-    for (int row = 0; sameOrder && row < jobs.size(); ++row)
-        sameOrder = m_jobs.at(row).id == jobs.at(row).id;
-    if (!sameOrder) {
-        beginResetModel();
-        m_jobs = jobs;
-        endResetModel();
+void TransferListModel::reorder(const QHash<QUuid, int> &newRows)
+{
+    const bool inOrder = std::is_sorted(m_jobs.cbegin(), m_jobs.cend(), [&newRows](const TransferJob &a, const TransferJob &b) {
+        return newRows.value(a.id) < newRows.value(b.id);
+    });
+    if (inOrder)
         return;
-    }
-    updateChangedRows(jobs);
+    // A row that finished moves below the rows still to come: a change of layout, which keeps
+    // the view's scroll position and whatever index it holds on to.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<TransferJob> sorted = m_jobs;
+    std::stable_sort(sorted.begin(), sorted.end(), [&newRows](const TransferJob &a, const TransferJob &b) {
+        return newRows.value(a.id) < newRows.value(b.id);
+    });
+    QHash<QUuid, int> sortedRows;
+    for (int row = 0; row < sorted.size(); ++row)
+        sortedRows.insert(sorted.at(row).id, row);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex &index : before)
+        after.append(index.isValid() && index.row() < m_jobs.size()
+                         ? this->index(sortedRows.value(m_jobs.at(index.row()).id))
+                         : QModelIndex());
+    m_jobs = std::move(sorted);
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void TransferListModel::updateChangedRows(const QList<TransferJob> &jobs)
