@@ -41,7 +41,7 @@ void TransferSummaryLine::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QPalette &pal = palette();
-    const QRect line = rect();
+    const QRect line = contentsRect();
     p.setFont(TransferRowDelegate::rowFont(font()));
 
     const QRect status = TransferRowDelegate::statusRect(line);

@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -72,6 +73,12 @@ TransfersView::TransfersView(QAbstractItemModel *jobs, std::function<TransferJob
         connect(rows, &TransferListModel::summaryChanged, this, follow);
         follow();
     }
+    // The rows narrow by the list's scroll bar once there are more than fit; the summary's
+    // columns follow theirs.
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        m_summary->setContentsMargins(0, 0, maximum > 0 ? m_list->verticalScrollBar()->sizeHint().width() : 0, 0);
+        m_summary->update();
+    });
 
     m_list->setModel(jobs);
     m_list->setItemDelegate(m_delegate);
