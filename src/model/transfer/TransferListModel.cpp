@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 #include <chrono>
 
 TransferListModel::TransferListModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -88,24 +89,21 @@ void TransferListModel::setJobs(const QList<TransferJob> &jobs)
 
 void TransferListModel::applyJobs(const QList<TransferJob> &jobs)
 {
-    QList<TransferJob> shown;
-    shown.reserve(jobs.size());
-    for (const int row : m_order.arrange(jobs))
-        shown.append(jobs.at(row));
+    const QList<int> order = m_order.arrange(jobs);
 
     // Most changes are a row's progress or state: the same rows in the same order.
-    const bool sameRows = m_jobs.size() == shown.size()
-        && std::equal(m_jobs.cbegin(), m_jobs.cend(), shown.cbegin(),
-                      [](const TransferJob &a, const TransferJob &b) { return a.id == b.id; });
+    bool sameRows = m_jobs.size() == jobs.size();
+    for (qsizetype row = 0; sameRows && row < jobs.size(); ++row)
+        sameRows = m_jobs.at(row).id == jobs.at(order.at(row)).id;
     if (sameRows) {
-        updateChangedRows(shown);
+        updateChangedRows(jobs, order);
         return;
     }
 
     QHash<QUuid, int> newRows;
-    newRows.reserve(shown.size());
-    for (int row = 0; row < shown.size(); ++row)
-        newRows.insert(shown.at(row).id, row);
+    newRows.reserve(jobs.size());
+    for (qsizetype row = 0; row < order.size(); ++row)
+        newRows.insert(jobs.at(order.at(row)).id, int(row));
 
     // Rows that left the list, from the bottom up so the rows above keep their numbers; a run
     // of them (the finished rows that were cleared) is one removal.
@@ -126,60 +124,66 @@ void TransferListModel::applyJobs(const QList<TransferJob> &jobs)
     reorder(newRows);
 
     // Rows that arrived, at their place in the new order; a run of them (a batch) is one insertion.
-    QSet<QUuid> oldIds;
-    for (const TransferJob &job : std::as_const(m_jobs))
-        oldIds.insert(job.id);
-    for (int row = 0; row < shown.size();) {
-        if (oldIds.contains(shown.at(row).id)) {
-            ++row;
-            continue;
+    if (m_jobs.size() < jobs.size()) {
+        QSet<QUuid> oldIds;
+        oldIds.reserve(m_jobs.size());
+        for (const TransferJob &job : std::as_const(m_jobs))
+            oldIds.insert(job.id);
+        for (int row = 0; row < order.size();) {
+            if (oldIds.contains(jobs.at(order.at(row)).id)) {
+                ++row;
+                continue;
+            }
+            int end = row + 1;
+            while (end < order.size() && !oldIds.contains(jobs.at(order.at(end)).id))
+                ++end;
+            beginInsertRows({}, row, end - 1);
+            m_jobs.insert(row, end - row, TransferJob());
+            for (int at = row; at < end; ++at)
+                m_jobs[at] = jobs.at(order.at(at));
+            endInsertRows();
+            row = end;
         }
-        int end = row + 1;
-        while (end < shown.size() && !oldIds.contains(shown.at(end).id))
-            ++end;
-        beginInsertRows({}, row, end - 1);
-        m_jobs.insert(row, end - row, TransferJob());
-        std::copy(shown.cbegin() + row, shown.cbegin() + end, m_jobs.begin() + row);
-        endInsertRows();
-        row = end;
     }
-    updateChangedRows(shown);
+    updateChangedRows(jobs, order);
 }
 
 void TransferListModel::reorder(const QHash<QUuid, int> &newRows)
 {
-    const bool inOrder = std::is_sorted(m_jobs.cbegin(), m_jobs.cend(), [&newRows](const TransferJob &a, const TransferJob &b) {
-        return newRows.value(a.id) < newRows.value(b.id);
-    });
-    if (inOrder)
+    QList<int> wanted(m_jobs.size());
+    for (qsizetype row = 0; row < m_jobs.size(); ++row)
+        wanted[row] = newRows.value(m_jobs.at(row).id);
+    if (std::is_sorted(wanted.cbegin(), wanted.cend()))
         return;
     // A row that finished moves below the rows still to come: a change of layout, which keeps
     // the view's scroll position and whatever index it holds on to.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    QList<TransferJob> sorted = m_jobs;
-    std::stable_sort(sorted.begin(), sorted.end(), [&newRows](const TransferJob &a, const TransferJob &b) {
-        return newRows.value(a.id) < newRows.value(b.id);
-    });
-    QHash<QUuid, int> sortedRows;
-    for (int row = 0; row < sorted.size(); ++row)
-        sortedRows.insert(sorted.at(row).id, row);
+    QList<int> byWanted(m_jobs.size());
+    std::iota(byWanted.begin(), byWanted.end(), 0);
+    std::sort(byWanted.begin(), byWanted.end(), [&wanted](int a, int b) { return wanted.at(a) < wanted.at(b); });
+    QList<int> rowAfter(m_jobs.size());
+    QList<TransferJob> sorted;
+    sorted.reserve(m_jobs.size());
+    for (qsizetype row = 0; row < byWanted.size(); ++row) {
+        rowAfter[byWanted.at(row)] = int(row);
+        sorted.append(std::move(m_jobs[byWanted.at(row)]));
+    }
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     for (const QModelIndex &index : before)
-        after.append(index.isValid() && index.row() < m_jobs.size()
-                         ? this->index(sortedRows.value(m_jobs.at(index.row()).id))
-                         : QModelIndex());
+        after.append(index.isValid() && index.row() < rowAfter.size() ? this->index(rowAfter.at(index.row())) : QModelIndex());
     m_jobs = std::move(sorted);
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void TransferListModel::updateChangedRows(const QList<TransferJob> &jobs)
+void TransferListModel::updateChangedRows(const QList<TransferJob> &jobs, const QList<int> &order)
 {
-    for (int row = 0; row < jobs.size(); ++row) {
-        if (!(m_jobs.at(row) == jobs.at(row))) {
-            m_jobs[row] = jobs.at(row);
-            emit dataChanged(index(row), index(row));
+    for (qsizetype row = 0; row < order.size(); ++row) {
+        const TransferJob &job = jobs.at(order.at(row));
+        if (!(m_jobs.at(row) == job)) {
+            m_jobs[row] = job;
+            emit dataChanged(index(int(row)), index(int(row)));
         }
     }
 }

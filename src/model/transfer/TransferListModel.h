@@ -53,8 +53,8 @@ signals:
 private:
     // Turns the rows into those of `jobs`, in their order.
     void applyJobs(const QList<TransferJob> &jobs);
-    // Takes the rows of `jobs` (the same rows in the same order) that changed.
-    void updateChangedRows(const QList<TransferJob> &jobs);
+    // Takes the rows that changed of `jobs` in `order` (the rows the list holds, in its order).
+    void updateChangedRows(const QList<TransferJob> &jobs, const QList<int> &order);
     // Puts the rows in the order of their rows in `newRows`.
     void reorder(const QHash<QUuid, int> &newRows);
 

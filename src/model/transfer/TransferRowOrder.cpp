@@ -5,8 +5,32 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+
+// Running rows first, then waiting ones, then finished ones.
+int rankOf(const TransferJob &job)
+{
+    switch (job.state.value()) {
+    case TransferJob::State::Case::running:
+        return 0;
+    case TransferJob::State::Case::queued:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+} // namespace
+
 QList<int> TransferRowOrder::arrange(const QList<TransferJob> &jobs)
 {
+    // Most new lists are a running row's progress: the same rows, each in the same rank.
+    bool unchanged = jobs.size() == m_lastRows.size();
+    for (qsizetype row = 0; unchanged && row < jobs.size(); ++row)
+        unchanged = jobs.at(row).id == m_lastRows.at(row).first && rankOf(jobs.at(row)) == m_lastRows.at(row).second;
+    if (unchanged)
+        return m_lastOrder;
+
     // Oldest first, so that of a batch that arrives in one change, its first item is queued first.
     for (qsizetype row = jobs.size() - 1; row >= 0; --row) {
         const TransferJob &job = jobs.at(row);
@@ -46,23 +70,17 @@ QList<int> TransferRowOrder::arrange(const QList<TransferJob> &jobs)
         }
     };
     QList<Key> keys(jobs.size());
+    m_lastRows.resize(jobs.size());
     for (qsizetype row = 0; row < jobs.size(); ++row) {
         const TransferJob &job = jobs.at(row);
         const Seen entry = m_seen.value(job.id);
-        switch (job.state.value()) {
-        case TransferJob::State::Case::running:
-            keys[row] = {0, qint64(entry.queuedAt)};
-            break;
-        case TransferJob::State::Case::queued:
-            keys[row] = {1, qint64(entry.queuedAt)};
-            break;
-        default:
-            keys[row] = {2, -qint64(entry.finishedAt)};
-            break;
-        }
+        const int rank = rankOf(job);
+        keys[row] = {rank, rank == 2 ? -qint64(entry.finishedAt) : qint64(entry.queuedAt)};
+        m_lastRows[row] = {job.id, rank};
     }
     QList<int> order(jobs.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys.at(a) < keys.at(b); });
+    m_lastOrder = order;
     return order;
 }

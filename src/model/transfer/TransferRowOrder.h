@@ -6,6 +6,8 @@
 #include <QList>
 #include <QUuid>
 
+#include <utility>
+
 // The order the transfer list shows its rows in: running rows, then waiting rows, both in the
 // order they run, then finished rows, the latest to finish first. The running row stays on
 // top through a long batch, and a row that finishes drops just below the ones still to come,
@@ -29,4 +31,7 @@ private:
 
     QHash<QUuid, Seen> m_seen;
     quint64 m_clock = 0;
+    // The last list's rows (id and rank) and the order given for it.
+    QList<std::pair<QUuid, int>> m_lastRows;
+    QList<int> m_lastOrder;
 };
