@@ -469,8 +469,9 @@ private:
     QCoro::Task<> scanBackup(AndroidDevice device);
     QCoro::Task<> runBackup(QUuid id, BackupPlan plan, CancelTokenPtr token);
     // One file of a backup into `destination`: its failure text, absent when it was saved.
+    // `writing` holds the hidden file the pull writes while it runs, else nothing.
     QCoro::Task<std::optional<QString>> backUpFile(BackupFile file, QString destination, QString serial,
-                                                   CancelTokenPtr token);
+                                                   CancelTokenPtr token, std::shared_ptr<QString> writing);
     QCoro::Task<> previewAndroid(QString path);
     QCoro::Task<> saveScreenshot(QString serial, QString folder);
 

@@ -3,10 +3,12 @@
 #include "model/AppModel.h"
 
 #include "bridge/ADB.h"
+#include "common/ByteCount.h"
 #include "common/Plural.h"
 #include "model/BackupDestination.h"
 #include "model/KeepBothPlace.h"
 #include "model/LiveCopies.h"
+#include "model/transfer/BatchTally.h"
 #include "model/transfer/DestinationCheck.h"
 #include "model/transfer/Naming.h"
 #include "model/transfer/TemporaryName.h"
@@ -16,6 +18,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -44,6 +50,21 @@ bool alreadyBackedUp(const QString &local, qint64 size)
             return true;
         taken.insert(numbered);
     }
+}
+
+double backupUptime()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// "6 of 7": the files a backup has gone through; a failure is counted apart.
+QString backupCount(qsizetype count, qsizetype gone, int failures)
+{
+    BatchTally tally;
+    tally.jobs = int(count);
+    tally.finished = int(gone);
+    tally.failed = failures;
+    return tally.countText();
 }
 
 // The identity written in a backup folder's owner file; absent without one.
@@ -134,7 +155,7 @@ void AppModel::confirmBackup()
 }
 
 QCoro::Task<std::optional<QString>> AppModel::backUpFile(BackupFile file, QString destination, QString serial,
-                                                         CancelTokenPtr token)
+                                                         CancelTokenPtr token, std::shared_ptr<QString> writing)
 {
     // Like every copy: written under a hidden name beside its place and given its name only
     // once whole, never over a file that is already there.
@@ -149,7 +170,9 @@ QCoro::Task<std::optional<QString>> AppModel::backUpFile(BackupFile file, QStrin
     try {
         const QStringList args{QStringLiteral("-s"), serial, QStringLiteral("pull"),
                                QStringLiteral("-a"), file.remote, temporary};
+        *writing = temporary;
         const ProcessResult result = co_await ADB::shared().run(args, token);
+        writing->clear();
         const QString output = QString(result.output + result.error).replace(temporary, local);
         if (result.status != 0)
             failure = ADB::failureLine(output);
@@ -160,6 +183,7 @@ QCoro::Task<std::optional<QString>> AppModel::backUpFile(BackupFile file, QStrin
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
+    writing->clear();
     if (!failure && !token->isCancelled()) {
         const PlacedFile placed = placeKeepingBoth(temporary, local);
         if (!placed.failure)
@@ -176,28 +200,68 @@ QCoro::Task<> AppModel::runBackup(QUuid id, BackupPlan plan, CancelTokenPtr toke
     const qsizetype count = plan.files.size();
     int failures = 0;
     claimFolder(plan.destination, plan.owner);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (token->isCancelled())
-            break;
-        const std::optional<QString> failure =
-            co_await backUpFile(plan.files.at(i), plan.destination, plan.serial, token);
-        if (!self)
-            co_return;
-        if (failure && !token->isCancelled())
-            ++failures;
-        const double progress = double(i + 1) / double(count);
-        const QString detail = QStringLiteral("%1/%2").arg(i + 1).arg(count);
+
+    // The bar and the text move by bytes: a video of nine tenths of the bytes is nine tenths
+    // of the bar. The bytes are those of the files gone through, saved or not, and of the one
+    // being written, read from its hidden file's size.
+    qint64 total = 0;
+    for (const BackupFile &file : std::as_const(plan.files))
+        total += file.size;
+    TransferGauge gauge;
+    gauge.setTotal(total);
+    qsizetype gone = 0;
+    qint64 goneBytes = 0;
+    const auto writing = std::make_shared<QString>();
+    const auto publish = [&](bool always) {
+        const double now = backupUptime();
+        if (!always && !gauge.isDue(now))
+            return;
+        gauge.markShown(now);
+        const double progress = gauge.progress();
+        const QString detail = backupCount(count, gone, failures) + QStringLiteral(" \u00B7 ") + gauge.detail(now);
         updateJob(id, [progress, &detail](TransferJob &job) {
             job.progress = progress;
             job.detail = detail;
         });
+    };
+    QTimer poll;
+    poll.setInterval(250);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (writing->isEmpty() || gone >= count)
+            return;
+        const qint64 written = std::min(QFileInfo(*writing).size(), plan.files.at(gone).size);
+        gauge.polled(backupUptime(), goneBytes + written);
+        publish(false);
+    });
+    poll.start();
+
+    for (qsizetype i = 0; i < count; ++i) {
+        if (token->isCancelled())
+            break;
+        const std::optional<QString> failure =
+            co_await backUpFile(plan.files.at(i), plan.destination, plan.serial, token, writing);
+        if (!self)
+            co_return;
+        if (failure && !token->isCancelled())
+            ++failures;
+        gone = i + 1;
+        goneBytes += plan.files.at(i).size;
+        gauge.polled(backupUptime(), goneBytes);
+        publish(true);
     }
+    poll.stop();
     m_tokens.remove(id);
+    // What the finished row keeps: how many files it went through, and their bytes.
+    const QString detail = backupCount(count, gone, failures) + QStringLiteral(" \u00B7 ") + formatByteCount(goneBytes);
+    updateJob(id, [&detail](TransferJob &job) { job.detail = detail; });
     if (token->isCancelled()) {
         updateJob(id, [](TransferJob &job) { job.state = TransferJob::State::cancelled(); });
     } else if (failures > 0) {
         const QString text = countOf(failures, QStringLiteral("file"), QStringLiteral("files")) + QStringLiteral(" failed");
-        updateJob(id, [&text](TransferJob &job) { job.state = TransferJob::State::failed(text); });
+        updateJob(id, [&text](TransferJob &job) {
+            job.progress = 1.0;
+            job.state = TransferJob::State::failed(text);
+        });
     } else {
         updateJob(id, [](TransferJob &job) {
             job.progress = 1.0;

@@ -5,6 +5,7 @@
 #include "model/StopHandle.h"
 
 #include <QCoro/QCoroTimer>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -18,9 +19,26 @@ void AppModel::insertJob(const TransferJob &job)
 
 void AppModel::insertJobs(const QList<TransferJob> &batch)
 {
+    // A batch's bytes are known before its copies run: a phone file's size as its pane listed
+    // it, a computer's file's from one stat.
+    QHash<QString, qint64> listed;
+    for (const FileEntry &entry : std::as_const(m_androidItems)) {
+        if (!entry.isDirectory)
+            listed.insert(entry.path, entry.size);
+    }
     QList<TransferJob> jobs;
     jobs.reserve(batch.size() + m_transfers.size());
     std::reverse_copy(batch.cbegin(), batch.cend(), std::back_inserter(jobs));
+    for (TransferJob &job : jobs) {
+        if (job.size || !job.spec)
+            continue;
+        if (job.spec->kind == TransferJob::Kind::toMac) {
+            if (const auto size = listed.constFind(job.spec->source); size != listed.cend())
+                job.size = *size;
+        } else if (const QFileInfo local(job.spec->source); local.isFile()) {
+            job.size = local.size();
+        }
+    }
     jobs.append(m_transfers);
     setTransfers(jobs);
 }
@@ -77,6 +95,7 @@ void AppModel::retryTransfer(const QUuid &id)
         updateJob(id, [](TransferJob &row) {
             row.state = TransferJob::State::queued();
             row.progress = 0.0;
+            row.moved = 0;
         });
         m_queue.append({id, spec});
         startWorker();

@@ -102,7 +102,11 @@ QCoro::Task<> AppModel::watch(QUuid id, qint64 total, double interval, SizeProbe
     if (stop->isStopped())
         co_return;
     gauge(id).setTotal(total);
-    updateJob(id, [total](TransferJob &job) { job.indeterminate = total < 1; });
+    updateJob(id, [total](TransferJob &job) {
+        job.indeterminate = total < 1;
+        if (total > 0)
+            job.size = total;
+    });
     co_await stop->sleep(std::chrono::milliseconds(400));
 
     const auto pause = std::chrono::milliseconds(qint64(interval * 1000));
@@ -186,8 +190,10 @@ void AppModel::publishProgress(const QUuid &id, double now)
     shown.markShown(now);
     const double progress = shown.progress();
     const QString detail = shown.detail(now);
-    updateJob(id, [progress, &detail](TransferJob &job) {
+    const qint64 moved = shown.bytes();
+    updateJob(id, [progress, &detail, moved](TransferJob &job) {
         job.progress = progress;
         job.detail = detail;
+        job.moved = moved;
     });
 }

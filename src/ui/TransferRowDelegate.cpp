@@ -39,6 +39,13 @@ QString kindSymbol(TransferKind kind)
     return {};
 }
 
+QColor barTrack(const QPalette &pal)
+{
+    QColor track = pal.color(QPalette::Text);
+    track.setAlphaF(0.12f);
+    return track;
+}
+
 QFont captionFont(const QFont &base)
 {
     QFont f = base;
@@ -101,6 +108,41 @@ TransferRowDelegate::Button TransferRowDelegate::buttonFor(const TransferJob &jo
     return Button::none;
 }
 
+int TransferRowDelegate::paintBar(QPainter *p, const QRect &status, double progress, const QPalette &pal)
+{
+    const QRect pct(status.right() - kPercentWidth + 1, status.top(), kPercentWidth, status.height());
+    p->setPen(pal.color(QPalette::Text));
+    p->drawText(pct, Qt::AlignVCenter | Qt::AlignRight, Texts::percent(progress));
+    const QRect bar(pct.left() - 4 - kBarWidth + 1, status.center().y() - 3, kBarWidth, 6);
+    const int permille = int(qBound(0.0, progress, 1.0) * 1000);
+    // Thin rounded track and fill, like a linear progress view.
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(barTrack(pal));
+    p->drawRoundedRect(bar, 3, 3);
+    if (permille > 0) {
+        p->setBrush(pal.color(QPalette::Highlight));
+        p->drawRoundedRect(QRect(bar.left(), bar.top(), qMax(6, bar.width() * permille / 1000), bar.height()), 3, 3);
+    }
+    p->restore();
+    return bar.left();
+}
+
+QFont TransferRowDelegate::rowFont(const QFont &base)
+{
+    return captionFont(base);
+}
+
+QRect TransferRowDelegate::statusRect(const QRect &row)
+{
+    const int statusRight = buttonRect(row).left() - kGap;
+    const int nameLeft = row.left() + kMargin + kIconFrame - 1 + kGap;
+    const int nameWidth = qMax(80, (statusRight - nameLeft) * 2 / 5);
+    const int left = nameLeft + nameWidth - 1 + kGap;
+    return {left, row.top(), statusRight - left, row.height()};
+}
+
 QRect TransferRowDelegate::buttonRect(const QRect &row)
 {
     return {row.right() - kMargin - kButton + 1, row.center().y() - kButton / 2, kButton, kButton};
@@ -131,12 +173,9 @@ void TransferRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
 
     // The control at the far right, then the status, then the name in what is left.
     const QRect button = buttonRect(row);
-    const int statusRight = button.left() - kGap;
+    const QRect status = statusRect(row);
     const int nameLeft = iconFrame.right() + kGap;
-    const int available = statusRight - nameLeft;
-    const int nameWidth = qMax(80, available * 2 / 5);
-    const QRect nameRect(nameLeft, row.top(), nameWidth, row.height());
-    const QRect status(nameRect.right() + kGap, row.top(), statusRight - nameRect.right() - kGap, row.height());
+    const QRect nameRect(nameLeft, row.top(), status.left() - kGap - nameLeft + 1, row.height());
 
     p->setPen(pal.color(QPalette::Text));
     p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
@@ -148,24 +187,14 @@ void TransferRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         p->drawText(status, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Waiting…"));
         break;
     case Case::running: {
-        int right = status.right();
-        if (!job.indeterminate) {
-            const QRect pct(right - kPercentWidth + 1, row.top(), kPercentWidth, row.height());
-            p->setPen(pal.color(QPalette::Text));
-            p->drawText(pct, Qt::AlignVCenter | Qt::AlignRight, Texts::percent(job.progress));
-            right = pct.left() - 4;
-        }
-        const QRect bar(right - kBarWidth + 1, row.center().y() - 3, kBarWidth, 6);
-        const int permille = int(qBound(0.0, job.progress, 1.0) * 1000);
-        // Thin rounded track and fill, like a linear progress view.
-        p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(Qt::NoPen);
-        QColor track = pal.color(QPalette::Text);
-        track.setAlphaF(0.12f);
-        p->setBrush(track);
-        p->drawRoundedRect(bar, 3, 3);
-        p->setBrush(pal.color(QPalette::Highlight));
+        int barLeft = 0;
         if (job.indeterminate) {
+            const QRect bar(status.right() - kBarWidth + 1, row.center().y() - 3, kBarWidth, 6);
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(Qt::NoPen);
+            p->setBrush(barTrack(pal));
+            p->drawRoundedRect(bar, 3, 3);
+            p->setBrush(pal.color(QPalette::Highlight));
             // A third of the track sweeps across it, entering on the left and leaving on the right.
             const int segment = bar.width() / 3;
             const int travel = bar.width() + segment;
@@ -177,11 +206,12 @@ void TransferRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
             p->drawRoundedRect(QRect(bar.left() + offset, bar.top(), segment, bar.height()), 3, 3);
             p->restore();
             animate(option.widget);
-        } else if (permille > 0) {
-            p->drawRoundedRect(QRect(bar.left(), bar.top(), qMax(6, bar.width() * permille / 1000), bar.height()), 3, 3);
+            barLeft = bar.left();
+        } else {
+            barLeft = paintBar(p, status, job.progress, pal);
         }
         if (!job.detail.isEmpty()) {
-            const QRect detail(status.left(), row.top(), bar.left() - kGap - status.left(), row.height());
+            const QRect detail(status.left(), row.top(), barLeft - kGap - status.left(), row.height());
             p->setPen(secondary);
             p->drawText(detail, Qt::AlignVCenter | Qt::AlignRight,
                         p->fontMetrics().elidedText(job.detail, Qt::ElideLeft, detail.width()));

@@ -28,6 +28,13 @@ public:
     static Button buttonFor(const TransferJob &job);
     // Where that control sits in a row's rectangle.
     static QRect buttonRect(const QRect &row);
+    // Where a row's status (its text, bar and percentage) sits, right of the name.
+    static QRect statusRect(const QRect &row);
+    // Paints a bar of `progress` (0…1) and its percentage at the right end of `status`, as a
+    // running row shows them; returns the bar's left edge.
+    static int paintBar(QPainter *p, const QRect &status, double progress, const QPalette &palette);
+    // The rows' text, a little smaller than `base`.
+    static QFont rowFont(const QFont &base);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

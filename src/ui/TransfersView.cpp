@@ -1,12 +1,15 @@
 #include "ui/TransfersView.h"
 
+#include "model/transfer/TransferListModel.h"
 #include "ui/TransferRowDelegate.h"
+#include "ui/TransferSummaryLine.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,7 +37,7 @@ TransfersView::TransfersView(QAbstractItemModel *jobs, std::function<TransferJob
                              QWidget *parent)
     : QWidget(parent), m_jobAt(jobAt), m_list(new FixedRowList(this)), m_cancelAll(new QPushButton(QStringLiteral("Cancel all"), this)),
       m_clearFinished(new QPushButton(QStringLiteral("Clear finished"), this)),
-      m_delegate(new TransferRowDelegate(std::move(jobAt), this))
+      m_delegate(new TransferRowDelegate(std::move(jobAt), this)), m_summary(new TransferSummaryLine(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,6 +60,25 @@ TransfersView::TransfersView(QAbstractItemModel *jobs, std::function<TransferJob
     connect(m_cancelAll, &QPushButton::clicked, this, &TransfersView::cancelAllRequested);
     connect(m_clearFinished, &QPushButton::clicked, this, &TransfersView::clearFinishedRequested);
     layout->addLayout(header);
+
+    // Over a list of many jobs, one line tells how far all of them are.
+    m_summary->hide();
+    layout->addWidget(m_summary);
+    if (auto *rows = qobject_cast<TransferListModel *>(jobs)) {
+        auto follow = [this, rows] {
+            const BatchSummary &summary = rows->summary();
+            m_summary->setSummary(summary.countText(), summary.bytesText(), summary.tally().progress());
+            m_summary->setVisible(summary.isShown());
+        };
+        connect(rows, &TransferListModel::summaryChanged, this, follow);
+        follow();
+    }
+    // The rows narrow by the list's scroll bar once there are more than fit; the summary's
+    // columns follow theirs.
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        m_summary->setContentsMargins(0, 0, maximum > 0 ? m_list->verticalScrollBar()->sizeHint().width() : 0, 0);
+        m_summary->update();
+    });
 
     m_list->setModel(jobs);
     m_list->setItemDelegate(m_delegate);

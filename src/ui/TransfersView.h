@@ -11,9 +11,11 @@ class QListView;
 class QMessageBox;
 class QPushButton;
 class TransferRowDelegate;
+class TransferSummaryLine;
 
 // The transfers panel: a header with "Cancel all" (only while something is active) and
-// "Clear finished", over a scrolling list of bounded height with one painted row per job.
+// "Clear finished", the summary line of the work in progress (while more than one job counts
+// in it), and a scrolling list of bounded height with one painted row per job.
 // A failed row, clicked or activated from the keyboard, shows its whole reason in an alert.
 class TransfersView : public QWidget
 {
@@ -29,6 +31,7 @@ public:
     QPushButton *cancelAllButton() const { return m_cancelAll; }
     QPushButton *clearFinishedButton() const { return m_clearFinished; }
     TransferRowDelegate *delegate() const { return m_delegate; }
+    TransferSummaryLine *summaryLine() const { return m_summary; }
     // The open "Transfer failed" alert, if any.
     QMessageBox *failureAlert() const;
 
@@ -46,5 +49,6 @@ private:
     QPushButton *m_cancelAll;
     QPushButton *m_clearFinished;
     TransferRowDelegate *m_delegate;
+    TransferSummaryLine *m_summary;
     QPointer<QMessageBox> m_failure;
 };

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <sys/stat.h>
@@ -103,6 +104,7 @@ private slots:
     void backupMessages();
     void backupWithAFailedPull();
     void backupCancelled();
+    void backupBarMovesByBytes();
     void backupKeepsTwoPhonesOfOneModelApart();
     void backupOfAPhoneListingAClimbingNameStaysInItsFolder();
     void dragPayloads();
@@ -354,7 +356,7 @@ void ToolsTest::backupPlan()
     QVERIFY_TRANSFERS_FINISHED(*m_model, 1);
     const TransferJob row = m_model->transfers().first();
     QCOMPARE(row.state.value(), Case::done);
-    QCOMPARE(row.detail, QStringLiteral("7/7"));
+    QCOMPARE(row.detail, QStringLiteral("7 of 7 \u00B7 7 kB"));
     QCOMPARE(row.progress, 1.0);
     QVERIFY(m_model->tokens().isEmpty());
     // The computer's own file of that name is kept; the photo takes the next free name.
@@ -418,7 +420,7 @@ void ToolsTest::backupWithAFailedPull()
     const TransferJob row = m_model->transfers().first();
     QCOMPARE(row.state, TransferJob::State::failed("1 file failed"));
     QCOMPARE(row.progress, 1.0);
-    QCOMPARE(row.detail, QStringLiteral("5/5"));
+    QCOMPARE(row.detail, QStringLiteral("5 of 5 \u00B7 1 failed \u00B7 50 bytes"));
     QVERIFY(QFile::exists(plan.destination + "/" + plan.files.at(4).relative));
     QVERIFY(m_browser->revealed.isEmpty());
     QCOMPARE(m_notifier->bodies(), QStringList{"4 finished, 1 failed."});
@@ -432,7 +434,7 @@ void ToolsTest::backupCancelled()
     plan.serial = m_serial;
     plan.destination = m_local->filePath("backup");
     // The third file takes twenty seconds over the phone's 2 MB/s link, the others a moment:
-    // the backup shows "2/5" for that long, however fast or busy the machine is.
+    // the backup shows "2 of 5" for that long, however fast or busy the machine is.
     for (int i = 0; i < 5; ++i) {
         const QString remote = QStringLiteral("%1/c%2.mp4").arg(m_phoneDir).arg(i);
         const int size = i == 2 ? 40'000'000 : 100'000;
@@ -443,13 +445,13 @@ void ToolsTest::backupCancelled()
     m_model->setBackupPlan(plan);
     m_model->confirmBackup();
     const QUuid id = m_model->transfers().first().id;
-    QTRY_COMPARE_WITH_TIMEOUT(m_model->transfers().first().detail, QStringLiteral("2/5"), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->transfers().first().detail.startsWith(QStringLiteral("2 of 5 \u00B7 ")), kPatienceMs);
     // The third pull is under way: cancel through the list, as its button does.
     m_model->cancelTransfer(id);
     QVERIFY_TRANSFERS_FINISHED(*m_model, 1);
     const TransferJob row = m_model->transfers().first();
     QCOMPARE(row.state.value(), Case::cancelled);
-    QCOMPARE(row.detail, QStringLiteral("3/5"));
+    QCOMPARE(row.detail, QStringLiteral("3 of 5 \u00B7 40.2 MB"));
     // The file whose pull was stopped is not there, not even in part, and neither is its
     // hidden copy.
     const QString folder = QFileInfo(plan.destination + "/" + plan.files.at(2).relative).path();
@@ -458,6 +460,47 @@ void ToolsTest::backupCancelled()
     QVERIFY(!QFile::exists(plan.destination + "/" + plan.files.at(3).relative));
     QVERIFY(!QFile::exists(plan.destination + "/" + plan.files.at(4).relative));
     QVERIFY(m_model->tokens().isEmpty());
+}
+
+void ToolsTest::backupBarMovesByBytes()
+{
+    // A small photo, then a video of nearly all the bytes that takes seconds over the slow
+    // phone's 2 MB/s link.
+    usePhone(m_slow);
+    BackupPlan plan;
+    plan.serial = m_serial;
+    plan.destination = m_local->filePath("bytes");
+    plan.scanned = 2;
+    const QList<int> sizes{1000, 8'000'000};
+    for (int i = 0; i < sizes.size(); ++i) {
+        const QString remote = QStringLiteral("%1/b%2.mp4").arg(m_phoneDir).arg(i);
+        writeFile(onPhone(remote), QByteArray(sizes.at(i), 'b'));
+        plan.files.append(BackupFile{remote, remote.mid(20), sizes.at(i)});
+    }
+    QList<QPair<QString, double>> shown;
+    const QObject listening;
+    connect(m_model, &AppModel::transfersChanged, &listening, [&] {
+        const TransferJob row = m_model->transfers().first();
+        if (row.state.value() == Case::running)
+            shown.append({row.detail, row.progress});
+    });
+    m_model->setBackupPlan(plan);
+    m_model->confirmBackup();
+    QVERIFY_TRANSFERS_FINISHED(*m_model, 1);
+    QCOMPARE(m_model->transfers().first().state.value(), Case::done);
+    QCOMPARE(m_model->transfers().first().detail, QStringLiteral("2 of 2 \u00B7 8 MB"));
+
+    // Once the photo is saved the bar stands at its share of the bytes, not at half; then it
+    // moves with the video's bytes.
+    QList<double> whileVideo;
+    for (const auto &[detail, progress] : std::as_const(shown)) {
+        if (detail.startsWith(QStringLiteral("1 of 2 \u00B7 ")))
+            whileVideo << progress;
+    }
+    QVERIFY(!whileVideo.isEmpty());
+    QVERIFY2(whileVideo.first() < 0.01, qPrintable(QString::number(whileVideo.first())));
+    QVERIFY2(whileVideo.last() > 0.1, qPrintable(QString::number(whileVideo.last())));
+    QVERIFY(std::is_sorted(whileVideo.cbegin(), whileVideo.cend()));
 }
 
 void ToolsTest::backupKeepsTwoPhonesOfOneModelApart()

@@ -666,7 +666,8 @@ private slots:
         QVERIFY(TransferJob::State::failed("a") != TransferJob::State::failed("b"));
     }
 
-    // The list model turns each new list into removals, insertions and one-row changes.
+    // The list model turns each new list into removals, insertions, one-row changes and, when
+    // a row finishes and drops below the rows still to come, one change of layout; never a reset.
     void listModelFollowsRowByRow()
     {
         auto makeJob = [](const QString &name) {
@@ -684,37 +685,42 @@ private slots:
         QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
         QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        QSignalSpy layouts(&rows, &QAbstractItemModel::layoutChanged);
 
         rows.setJobs({a});
-        rows.setJobs({c, b, a}); // a batch put on top: one insertion of its two rows
+        rows.setJobs({c, b, a}); // a batch queued behind a: one insertion of its two rows below it
         QCOMPARE(inserted.size(), 2);
-        QCOMPARE(inserted.last().at(1).toInt(), 0);
-        QCOMPARE(inserted.last().at(2).toInt(), 1);
-        QCOMPARE(rows.jobs(), (QList<TransferJob>{c, b, a}));
+        QCOMPARE(inserted.last().at(1).toInt(), 1);
+        QCOMPARE(inserted.last().at(2).toInt(), 2);
+        QCOMPARE(rows.jobs(), (QList<TransferJob>{a, b, c}));
 
         TransferJob running = a;
         running.state = TransferJob::State::running();
         running.progress = 0.5;
         rows.setJobs({c, b, running});
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(changed.first().at(0).toModelIndex().row(), 2);
-        QCOMPARE(changed.first().at(1).toModelIndex().row(), 2);
-        QCOMPARE(rows.data(rows.index(2), TransferListModel::ProgressRole).toDouble(), 0.5);
-        QCOMPARE(rows.data(rows.index(2), TransferListModel::StateRole).toInt(),
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 0);
+        QCOMPARE(rows.data(rows.index(0), TransferListModel::ProgressRole).toDouble(), 0.5);
+        QCOMPARE(rows.data(rows.index(0), TransferListModel::StateRole).toInt(),
                  int(TransferJob::State::Case::running));
 
         rows.setJobs({c, b, running}); // unchanged: no signal
         QCOMPARE(changed.size(), 1);
 
-        rows.setJobs({c, running}); // b cleared
+        rows.setJobs({c, running}); // b gone
         QCOMPARE(removed.size(), 1);
         QCOMPARE(removed.first().at(1).toInt(), 1);
-        QCOMPARE(rows.rowOf(running.id), 1);
-        QCOMPARE(resets.size(), 0);
+        QCOMPARE(rows.rowOf(running.id), 0);
 
-        rows.setJobs({running, c}); // a reorder is the one case that resets
-        QCOMPARE(resets.size(), 1);
-        QCOMPARE(rows.jobs(), (QList<TransferJob>{running, c}));
+        TransferJob done = running;
+        done.state = TransferJob::State::done();
+        TransferJob next = c;
+        next.state = TransferJob::State::running();
+        rows.setJobs({next, done}); // a done: it drops below c, which runs now on top
+        QCOMPARE(rows.jobs(), (QList<TransferJob>{next, done}));
+        QCOMPARE(layouts.size(), 1);
+        QCOMPARE(resets.size(), 0);
     }
 
     void listModelRoles()

@@ -16,10 +16,13 @@
 #include "ui/Prompts.h"
 #include "ui/QuickLinks.h"
 #include "ui/SetupGuideView.h"
+#include "ui/TransferSummaryLine.h"
 #include "ui/TransfersView.h"
 #include "ui/UnavailablePanel.h"
 
 #include <QAction>
+#include <QListView>
+#include <QScrollBar>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -74,6 +77,7 @@ private slots:
     void selectionEnablesOneDirection();
     void backupScanShowsSpinner();
     void transfersPanelFollowsTheList();
+    void longBatchKeepsItsRunningRowInView();
     void conflictTextsAndClearing();
     void moveAndBackupPromptTexts();
     void messageAlertClearsOnOK();
@@ -284,6 +288,75 @@ void MainWindowTest::transfersPanelFollowsTheList()
     m_window->transfersView()->clearFinishedButton()->click();
     QVERIFY(m_model->transfers().isEmpty());
     QVERIFY(!m_window->transfersView()->isVisible());
+}
+
+// 2,000 small files copied in one go: the row that runs is the one in view, the summary line
+// counts the whole batch, and rows that finish neither push the running row away nor move the
+// finished rows the user has scrolled to.
+void MainWindowTest::longBatchKeepsItsRunningRowInView()
+{
+    makeWindow();
+    // The model keeps its rows newest first: photo 0 is the first to run, at the end of the list.
+    QList<TransferJob> jobs;
+    for (int i = 1999; i >= 0; --i) {
+        TransferJob job;
+        job.id = QUuid::createUuid();
+        job.name = QStringLiteral("photo %1.jpg").arg(i);
+        job.kind = TransferKind::toAndroid;
+        job.state = TransferJob::State::queued();
+        job.size = 1000;
+        jobs << job;
+    }
+    const auto photo = [&jobs](int i) -> TransferJob & { return jobs[1999 - i]; };
+    photo(0).state = TransferJob::State::running();
+    photo(0).moved = 500;
+    m_model->setTransfers(jobs);
+
+    QListView *list = m_window->transfersView()->list();
+    const QAbstractItemModel *rows = list->model();
+    const auto rowOf = [rows](const QString &name) {
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            if (rows->index(row, 0).data().toString() == name)
+                return rows->index(row, 0);
+        }
+        return QModelIndex();
+    };
+    const auto inView = [&](const QString &name) {
+        return list->viewport()->rect().intersects(list->visualRect(rowOf(name)));
+    };
+    const auto topRow = [&] { return list->indexAt(QPoint(4, 4)).data().toString(); };
+    TransferSummaryLine *summary = m_window->transfersView()->summaryLine();
+    QTRY_VERIFY_WITH_TIMEOUT(summary->isVisible(), kPatienceMs);
+    QVERIFY(inView("photo 0.jpg"));
+    QCOMPARE(summary->countText(), QString("0 of 2,000"));
+    QVERIFY2(summary->bytesText().startsWith("500 bytes of 2 MB"), qPrintable(summary->bytesText()));
+
+    // 312 finish, one of them failed; the 313th runs.
+    for (int i = 0; i < 312; ++i)
+        photo(i).state = i == 7 ? TransferJob::State::failed("adb: error: failed to copy") : TransferJob::State::done();
+    photo(312).state = TransferJob::State::running();
+    m_model->setTransfers(jobs);
+    QCoreApplication::processEvents();
+    QCOMPARE(topRow(), QString("photo 312.jpg"));
+    QCOMPARE(summary->countText(), QString("312 of 2,000 \u00B7 1 failed"));
+    QVERIFY2(summary->bytesText().startsWith("311 kB of 2 MB"), qPrintable(summary->bytesText()));
+
+    // The user scrolls down to the finished rows; the next row to finish leaves them where they are.
+    list->scrollTo(rowOf("photo 100.jpg"), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    QCOMPARE(topRow(), QString("photo 100.jpg"));
+    photo(312).state = TransferJob::State::done();
+    photo(313).state = TransferJob::State::running();
+    m_model->setTransfers(jobs);
+    QCoreApplication::processEvents();
+    QCOMPARE(topRow(), QString("photo 100.jpg"));
+    QVERIFY(!inView("photo 313.jpg"));
+
+    // Back at the top, the running row is there.
+    list->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(topRow(), QString("photo 313.jpg"));
+    QCOMPARE(summary->countText(), QString("313 of 2,000 \u00B7 1 failed"));
 }
 
 void MainWindowTest::conflictPromptAnswersAndCloses_data()

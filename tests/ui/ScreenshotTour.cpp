@@ -23,6 +23,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -169,6 +170,26 @@ int main(int argc, char **argv)
     model.setAndroidSelection({QStringLiteral("/storage/emulated/0/Download/notes.txt")});
     settle(800);
     shoot(&window, out + QStringLiteral("/browser-transfer.png"));
+    model.cancelAllTransfers();
+    waitUntil([&] { return !model.hasActiveTransfers(); });
+    model.clearFinishedTransfers();
+
+    // Many photos copied in one go, part-way: the summary line over the batch, the running row
+    // on top, the ones still to come below it.
+    QStringList photos;
+    for (int i = 1; i <= 400; ++i) {
+        const QString path = downloads + QStringLiteral("/Holiday/IMG_%1.jpg").arg(4000 + i);
+        writeFile(path, 24'000 + (i * 7919) % 40'000);
+        photos << path;
+    }
+    model.reloadMac();
+    model.enqueue(photos, TransferJob::Kind::toAndroid, QStringLiteral("/storage/emulated/0/DCIM"), false);
+    waitUntil([&] {
+        const QList<TransferJob> jobs = model.transfers();
+        return std::count_if(jobs.cbegin(), jobs.cend(), [](const TransferJob &job) { return job.state.isFinished(); }) >= 60;
+    }, 120000);
+    settle(800);
+    shoot(&window, out + QStringLiteral("/transfer-batch.png"));
     model.cancelAllTransfers();
     waitUntil([&] { return !model.hasActiveTransfers(); });
 

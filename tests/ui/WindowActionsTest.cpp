@@ -310,8 +310,8 @@ void WindowActionsTest::installButtonShowsEachOutcome()
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(prompts, QStringList{"Choose APK files to install on your phone"});
     QVERIFY(m_window->transfersView()->isVisible());
-    // Newest on top: each install is inserted above the one before.
-    QCOMPARE(shownJobNames(), (QStringList{"Install bad.apk", "Install good.apk"}));
+    // Waiting rows in the order they run: the first package chosen is on top.
+    QCOMPARE(shownJobNames(), (QStringList{"Install good.apk", "Install bad.apk"}));
     QTRY_COMPARE_WITH_TIMEOUT(shownJob("Install good.apk"), QString("done"), kPatienceMs);
     QTRY_VERIFY_WITH_TIMEOUT(shownJob("Install bad.apk").startsWith("failed: "), kPatienceMs);
     QVERIFY2(shownJob("Install bad.apk").contains("INSTALL_PARSE_FAILED_NOT_APK"), qPrintable(shownJob("Install bad.apk")));

@@ -67,6 +67,11 @@ public:
     // outcome ("Saved as “clip 2.bin”"), else empty.
     QString detail;
     bool indeterminate = false;
+    // The bytes the job copies, once known: a file's size from the pane that listed it or its
+    // file on this computer, else what the running copy measured.
+    std::optional<qint64> size;
+    // The bytes the running copy has moved so far.
+    qint64 moved = 0;
     // Absent for rows that cannot be retried (backups, drag pulls).
     std::optional<TransferSpec> spec;
 
