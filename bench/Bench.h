@@ -82,6 +82,8 @@ private:
     FigureRow computerPaneFigure();
     FigureRow memoryFigure();
     FigureRow cancelFigure();
+    // Figure 14: Update of a folder of 10,000 files with 9,000 of them at the destination.
+    QList<FigureRow> updateFigures();
 
     // The phone folder of 100,000 entries (figures 3, 7 and 13), made on first use.
     QString crowdedPhoneFolder();

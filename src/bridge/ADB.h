@@ -10,6 +10,7 @@
 #include "bridge/ProcessStartError.h"
 #include "bridge/RunMode.h"
 #include "bridge/SettleCommand.h"
+#include "bridge/StampedInventory.h"
 #include "bridge/StorageVolume.h"
 
 #include <QByteArray>
@@ -124,6 +125,14 @@ public:
     // The folders below `root` that the phone cannot read, from one walk of its folders
     // alone (no file is listed); empty as well when the walk could not run.
     QCoro::Task<QStringList> unreadableFolders(QString serial, QString root);
+
+    // Every regular file and folder below `root` with its size and time, from one walk
+    // (stampedInventoryCommand); with `foldersOnly` the folders alone. Not complete when the
+    // walk could not run or finish; never throws.
+    QCoro::Task<StampedInventory> stampedInventory(QString serial, QString root, bool foldersOnly = false);
+    // Runs the shell `commands` one after the other, stopping at the first that fails: its
+    // reason, if any. Never throws.
+    QCoro::Task<std::optional<QString>> runCommands(QString serial, QStringList commands);
 
     // Storage volumes, internal storage first; never throws, never empty.
     QCoro::Task<QList<StorageVolume>> storageVolumes(QString serial);

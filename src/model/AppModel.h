@@ -6,6 +6,7 @@
 #include "bridge/FileEntry.h"
 #include "bridge/PhoneInfo.h"
 #include "bridge/ProcessResult.h"
+#include "bridge/StampedInventory.h"
 #include "bridge/StorageVolume.h"
 #include "drives/DriveInfo.h"
 #include "model/transfer/BackupPlan.h"
@@ -17,6 +18,7 @@
 #include "model/transfer/TakenNames.h"
 #include "model/transfer/TransferGauge.h"
 #include "model/transfer/TransferJob.h"
+#include "model/transfer/UpdateRule.h"
 
 #include <QHash>
 #include <QList>
@@ -390,7 +392,24 @@ private:
     QCoro::Task<> finishJob(QUuid id, TransferSpec spec, QString written, CancelTokenPtr token,
                             std::optional<QString> failure, bool discardWritten,
                             std::optional<QString> savedAs = std::nullopt,
-                            std::shared_ptr<const FileInventory> moved = {});
+                            std::shared_ptr<const FileInventory> moved = {}, QString outcomeNote = {});
+
+    // A job answered with Update starts here. When the destination holds an older or other
+    // copy of a file, the job goes on the usual way with `spec` (now replacing it); otherwise
+    // (the same or a newer file, a folder merged, a failure) the job has ended here.
+    struct UpdateStart
+    {
+        bool ended = true;
+        TransferSpec spec;
+    };
+    QCoro::Task<UpdateStart> startUpdate(QUuid id, TransferSpec spec, CancelTokenPtr token);
+    // Copies what `plan` lists of the folder `source` into its destination; the failure text.
+    QCoro::Task<std::optional<QString>> mergeUpdate(QUuid id, TransferSpec spec, StampedInventory source,
+                                                    StampedInventory existing, UpdatePlan plan, CancelTokenPtr token);
+    // After a move with Update: removes from the source what is now the same at the destination.
+    QCoro::Task<SourceRemoval> removeUpdated(TransferSpec spec, UpdatePlan plan);
+    // After a folder was copied whole to `destination`: its folders take their source's times.
+    QCoro::Task<> keepFolderTimes(TransferSpec spec, QString destination);
 
     // A whole and checked copy on the phone that waits to take its destination's name.
     struct SettlingCopy

@@ -29,9 +29,9 @@ const QString readOnlyMove = QStringLiteral(
 // mishandling of temporaries inside coroutines.
 TransferSpec makeSpec(const QString &source, const QString &destDir,
                       const std::optional<QString> &targetName, TransferJob::Kind kind,
-                      const QString &serial, bool deleteSource, bool replace)
+                      const QString &serial, bool deleteSource, bool replace, bool update)
 {
-    return TransferSpec{source, destDir, targetName, kind, serial, deleteSource, replace};
+    return TransferSpec{source, destDir, targetName, kind, serial, deleteSource, replace, update};
 }
 
 PendingTransfer makePending(const QUuid &jobID, const TransferSpec &spec)
@@ -183,6 +183,7 @@ QCoro::Task<> AppModel::enqueueBatch(QStringList paths, TransferJob::Kind kind, 
         if (name != lastPathComponent(paths.at(i)))
             targetName = name;
         bool replace = false;
+        bool update = false;
         if (taken.contains(name)) {
             if (resolution == ConflictResolution::skip)
                 continue;
@@ -192,6 +193,8 @@ QCoro::Task<> AppModel::enqueueBatch(QStringList paths, TransferJob::Kind kind, 
             if (resolution == ConflictResolution::keepBoth || batchNames.contains(name)) {
                 name = uniqueName(name, taken);
                 targetName = name;
+            } else if (resolution == ConflictResolution::update) {
+                update = true;
             } else {
                 replace = true;
             }
@@ -199,7 +202,7 @@ QCoro::Task<> AppModel::enqueueBatch(QStringList paths, TransferJob::Kind kind, 
         taken.insert(name);
         batchNames.insert(name);
 
-        const TransferSpec spec = makeSpec(paths.at(i), destDir, targetName, kind, serial, deleteSource, replace);
+        const TransferSpec spec = makeSpec(paths.at(i), destDir, targetName, kind, serial, deleteSource, replace, update);
         TransferJob job;
         job.id = QUuid::createUuid();
         job.name = name;

@@ -81,7 +81,7 @@ QCoro::Task<> AppModel::runWorker()
         }
         const PendingTransfer item = m_queue.takeFirst();
         const QUuid id = item.jobID;
-        const TransferSpec spec = item.spec;
+        TransferSpec spec = item.spec;
         const auto token = std::make_shared<CancelToken>();
         m_tokens.insert(id, token);
         if (!canCopyBesideSettles(spec)) {
@@ -91,6 +91,16 @@ QCoro::Task<> AppModel::runWorker()
         }
         m_copyingJob = id;
         showFrontJobRunning();
+        if (spec.update) {
+            const UpdateStart update = co_await startUpdate(id, spec, token);
+            if (!alive)
+                co_return;
+            if (update.ended) {
+                m_copyingJob = QUuid();
+                continue;
+            }
+            spec = update.spec;
+        }
 
         // A copy is written under a fresh hidden name beside its destination (a retry never
         // meets an earlier attempt's leftovers) and takes the destination's name once complete.
@@ -171,9 +181,19 @@ QCoro::Task<> AppModel::runWorker()
 
 QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, CancelTokenPtr token,
                                   std::optional<QString> failure, bool discardWritten,
-                                  std::optional<QString> savedAs, std::shared_ptr<const FileInventory> moved)
+                                  std::optional<QString> savedAs, std::shared_ptr<const FileInventory> moved,
+                                  QString outcomeNote)
 {
     const QPointer<AppModel> alive(this);
+    // A folder copied whole takes its source's folder times (the copy's files keep theirs).
+    if (!failure && !written.isEmpty()) {
+        TransferSpec landed = spec;
+        if (savedAs)
+            landed.targetName = *savedAs;
+        co_await keepFolderTimes(spec, destinationPath(landed));
+        if (!alive)
+            co_return;
+    }
     // The source goes only after a complete copy.
     qint64 itemsLeft = 0;
     if (!failure && spec.deleteSource) {
@@ -191,7 +211,8 @@ QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, 
     // One uninterrupted step: the outcome, the detail (what a done row tells, else nothing),
     // the determinate bar.
     const bool cancelled = failure && token->isCancelled();
-    const QString note = failure ? QString()
+    const QString note = failure                  ? QString()
+        : !outcomeNote.isEmpty() ? outcomeNote
                                  : doneNote(savedAs, spec.deleteSource && spec.kind == TransferJob::Kind::toMac, itemsLeft);
     updateJob(id, [&failure, cancelled, &note](TransferJob &job) {
         if (!failure) {

@@ -64,9 +64,10 @@ void Prompts::sync(Kind kind)
     case Kind::conflict:
         if (const auto conflict = m_model->conflict())
             content = std::pair(QStringLiteral("Already exists"), Texts::conflictMessage(conflict->names, conflict->toPhone));
-        buttons = {QStringLiteral("Replace"), QStringLiteral("Keep Both"), QStringLiteral("Skip"), QStringLiteral("Cancel")};
+        buttons = {QStringLiteral("Replace"), QStringLiteral("Update"), QStringLiteral("Keep Both"), QStringLiteral("Skip"),
+                   QStringLiteral("Cancel")};
         // A stray Return never replaces anything: it keeps both, which loses nothing.
-        returnAnswers = 1;
+        returnAnswers = 2;
         break;
     case Kind::move:
         if (const auto request = m_model->moveRequest())
@@ -122,6 +123,8 @@ QMessageBox *Prompts::open(Kind kind, const QString &title, const QString &text,
         QPushButton *button = box->addButton(buttons.at(i), isCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
         added.append(button);
     }
+    if (kind == Kind::conflict)
+        added.at(1)->setToolTip(Texts::updateHelp());
     box->setDefaultButton(added.at(returnAnswers));
     box->setEscapeButton(added.last());
     connect(box, &QMessageBox::finished, this, [this, kind, box, added] {
@@ -148,8 +151,8 @@ void Prompts::answered(Kind kind, QMessageBox *box, qsizetype answer)
         m_model->setMessage(std::nullopt);
         break;
     case Kind::conflict: {
-        static constexpr ConflictResolution answers[] = {ConflictResolution::replace, ConflictResolution::keepBoth,
-                                                         ConflictResolution::skip};
+        static constexpr ConflictResolution answers[] = {ConflictResolution::replace, ConflictResolution::update,
+                                                         ConflictResolution::keepBoth, ConflictResolution::skip};
         m_model->answerConflict(answer >= 0 && answer < qsizetype(std::size(answers)) ? answers[answer]
                                                                                        : ConflictResolution::cancel);
         break;

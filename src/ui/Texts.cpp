@@ -14,6 +14,11 @@
 
 namespace Texts {
 
+QString updateHelp()
+{
+    return QStringLiteral("Copies only what is newer or missing there, and keeps what is the same or newer.");
+}
+
 QString conflictMessage(const QStringList &names, bool toPhone)
 {
     QStringList shown;

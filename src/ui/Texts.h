@@ -16,6 +16,8 @@ namespace Texts {
 // "a, b, c already exist on your phone. What should happen?" — at most four names are
 // listed, the rest counted as " and N more".
 QString conflictMessage(const QStringList &names, bool toPhone);
+// The name-clash question's help for its Update answer.
+QString updateHelp();
 
 QString moveMessage(qsizetype count, bool toPhone);
 

@@ -364,6 +364,7 @@ void MainWindowTest::conflictPromptAnswersAndCloses_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("jobs");
     QTest::newRow("Replace") << "Replace" << 1;
+    QTest::newRow("Update") << "Update" << 1;
     QTest::newRow("Keep Both") << "Keep Both" << 1;
     QTest::newRow("Skip") << "Skip" << 0;
     QTest::newRow("Cancel") << "Cancel" << 0;
@@ -396,7 +397,10 @@ void MainWindowTest::conflictPromptAnswersAndCloses()
     QStringList labels;
     for (QAbstractButton *b : box->buttons())
         labels << b->text();
-    QCOMPARE(QSet<QString>(labels.begin(), labels.end()), (QSet<QString>{"Replace", "Keep Both", "Skip", "Cancel"}));
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()),
+             (QSet<QString>{"Replace", "Update", "Keep Both", "Skip", "Cancel"}));
+    QCOMPARE(buttonLabelled(box, "Update")->toolTip(),
+             QString("Copies only what is newer or missing there, and keeps what is the same or newer."));
     if (button.isEmpty()) {
         QTest::keyClick(box, Qt::Key_Escape);
     } else {

@@ -111,6 +111,8 @@ void PromptAnswersTest::clashAnswerFollowsTheButton_data()
     QTest::addColumn<QByteArray>("original"); // the phone's report.pdf afterwards
     QTest::addColumn<QByteArray>("numbered"); // its "report 2.pdf"; empty: none
     QTest::newRow("Replace") << "Replace" << true << QByteArray("from the computer") << QByteArray();
+    // Both files were written just now; the computer's, of another size, goes over the phone's.
+    QTest::newRow("Update") << "Update" << true << QByteArray("from the computer") << QByteArray();
     QTest::newRow("Keep Both") << "Keep Both" << true << QByteArray("on the phone") << QByteArray("from the computer");
     QTest::newRow("Skip") << "Skip" << false << QByteArray("on the phone") << QByteArray();
     QTest::newRow("Cancel") << "Cancel" << false << QByteArray("on the phone") << QByteArray();

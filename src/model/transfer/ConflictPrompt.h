@@ -14,7 +14,8 @@ struct ConflictPrompt
     bool operator==(const ConflictPrompt &) const = default;
 };
 
-// One answer applies to every clashing item of the batch.
-enum class ConflictResolution { replace, keepBoth, skip, cancel };
+// One answer applies to every clashing item of the batch. Update copies only what is newer
+// or missing at the destination and keeps the rest.
+enum class ConflictResolution { replace, update, keepBoth, skip, cancel };
 
 Q_DECLARE_METATYPE(ConflictPrompt)

@@ -22,6 +22,10 @@ struct TransferSpec
     // the copy take that item's place. Otherwise a copy whose name was taken meanwhile takes
     // the first free numbered name.
     bool replace = false;
+    // The user answered Update for an item that has the destination's name: only what is
+    // newer or missing at the destination is copied, and a folder is merged into its
+    // namesake.
+    bool update = false;
 
     bool operator==(const TransferSpec &) const = default;
 };

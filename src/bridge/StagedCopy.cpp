@@ -1,0 +1,101 @@
+#include "bridge/StagedCopy.h"
+
+#include "bridge/ShellQuote.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace {
+
+// adb of older phones takes a shell command of at most 4 KiB, its service prefix included.
+constexpr qsizetype mostCommandBytes = 4000;
+
+QString parentKey(const QString &key)
+{
+    return key.left(std::max<qsizetype>(0, key.lastIndexOf(QLatin1Char('/'))));
+}
+
+// `parts` joined into as few commands of at most mostCommandBytes as hold them.
+QStringList packed(const QStringList &parts)
+{
+    QStringList commands;
+    QString command;
+    for (const QString &part : parts) {
+        if (!command.isEmpty() && (command + part).toUtf8().size() > mostCommandBytes) {
+            commands << command;
+            command.clear();
+        }
+        command += part;
+    }
+    if (!command.isEmpty())
+        commands << command;
+    return commands;
+}
+
+} // namespace
+
+QList<CopyGroup> copyGroups(const QStringList &keys, const QHash<QString, qint64> &sizes, qsizetype mostFiles,
+                            qint64 mostBytes)
+{
+    QStringList ordered = keys;
+    // Files of one folder next to each other, whatever their names.
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const QString &a, const QString &b) { return parentKey(a) < parentKey(b); });
+    QList<CopyGroup> groups;
+    qint64 bytes = 0;
+    for (const QString &key : std::as_const(ordered)) {
+        const QString folder = parentKey(key);
+        const qint64 size = sizes.value(key);
+        if (groups.isEmpty() || groups.last().folder != folder || groups.last().keys.size() >= mostFiles
+            || bytes + size > mostBytes) {
+            groups << CopyGroup{folder, {}};
+            bytes = 0;
+        }
+        groups.last().keys << key;
+        bytes += size;
+    }
+    return groups;
+}
+
+QStringList makeStagingCommands(const QString &staging, const QList<CopyGroup> &groups)
+{
+    QStringList parts;
+    QString previous;
+    for (const CopyGroup &group : groups) {
+        if (!parts.isEmpty() && group.folder == previous)
+            continue;
+        previous = group.folder;
+        parts << QStringLiteral("mkdir -p ") + shellQuote(staging + group.folder) + QStringLiteral(" || exit 1; ");
+    }
+    return packed(parts);
+}
+
+QString moveStagedCommand(const QString &from, const QString &to)
+{
+    // The staging folder holds exactly what was copied into it; `set --` gathers its files so
+    // that one mv moves them all, whatever their number.
+    return QStringLiteral("cd ") + shellQuote(from) + QStringLiteral(" || exit 1; set --; "
+        "for e in * .[!.]* ..?*; do if [ -f \"$e\" ] && [ ! -L \"$e\" ]; then set -- \"$@\" \"$e\"; fi; done; "
+        "if [ $# -gt 0 ]; then mkdir -p ") + shellQuote(to) + QStringLiteral(" && mv -f \"$@\" ") + shellQuote(to + QLatin1Char('/'))
+        + QStringLiteral(" || exit 1; fi; exit 0");
+}
+
+QStringList folderTimesCommands(const QString &root, const QHash<QString, qint64> &folders)
+{
+    QStringList keys = folders.keys();
+    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
+        const qsizetype depthA = a.count(QLatin1Char('/'));
+        const qsizetype depthB = b.count(QLatin1Char('/'));
+        return depthA != depthB ? depthA > depthB : a < b;
+    });
+    QStringList parts;
+    for (const QString &key : std::as_const(keys)) {
+        const QString time = QDateTime::fromSecsSinceEpoch(folders.value(key), Qt::UTC)
+                                 .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+        const QString path = shellQuote(root + key);
+        parts << QStringLiteral("[ -d ") + path + QStringLiteral(" ] || mkdir -p ") + path + QStringLiteral("; touch -c -d ")
+                + time + QLatin1Char(' ') + path + QStringLiteral("; ");
+    }
+    return packed(parts);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// A regular file's byte size and modification time (seconds since the epoch, UTC).
+struct FileStamp
+{
+    qint64 size = 0;
+    qint64 modified = 0;
+
+    bool operator==(const FileStamp &) const = default;
+};
+
+// One walk of a file or folder with the times of everything in it: every regular file with
+// its size and time and every folder with its time, keyed by the path relative to the walked
+// root as FileInventory keys them ("" for the root itself, "/sub/b.bin" below it).
+struct StampedInventory
+{
+    QHash<QString, FileStamp> files;
+    QHash<QString, qint64> folders;
+    // Absolute paths of the folders that could not be read.
+    QStringList unreadable;
+    // False when nothing has the root's path.
+    bool exists = true;
+    // True only when the walk ran to its end, read every folder and understood every line.
+    bool complete = false;
+
+    bool operator==(const StampedInventory &) const = default;
+};
+
+// The phone shell command that walks `root` in one run: an `ls -ldb --full-time` line for
+// the root and every regular file and folder below it (names escaped, so a line break in a
+// name cannot pass for another entry), find's message for each folder it cannot read on
+// standard error, and a last line with find's status, or "absent" when nothing has the path.
+// With `foldersOnly` the walk lists the folders alone.
+QString stampedInventoryCommand(const QString &root, bool foldersOnly = false);
+
+// The walk's result from the command's standard output and standard error.
+StampedInventory parseStampedInventory(const QString &output, const QString &error, const QString &root);

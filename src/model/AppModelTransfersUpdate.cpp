@@ -1,0 +1,284 @@
+// The Update answer: a clashing item is copied only where its destination lacks it or holds
+// it older (UpdateRule). Both sides are read in one walk each. A file that needs copying goes
+// the usual way, over the older one; a folder is merged: the files it needs are copied, a
+// folder's worth per adb run, into a hidden staging folder beside the destination and moved
+// to their places after each run, so a cancelled Update keeps what it completed.
+#include "model/AppModel.h"
+
+#include "bridge/ADB.h"
+#include "bridge/StagedCopy.h"
+#include "model/LiveCopies.h"
+#include "model/LocalStamps.h"
+#include "model/TransferCopy.h"
+#include "model/transfer/DestinationCheck.h"
+#include "model/transfer/TemporaryName.h"
+#include "model/transfer/TransferPaths.h"
+#include "model/transfer/UpdateRule.h"
+#include "platform/Platform.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <filesystem>
+
+namespace {
+
+// At most this much per adb run, so that a cancel loses little and the bar moves.
+constexpr qsizetype groupFiles = 500;
+constexpr qint64 groupBytes = qint64(64) << 20;
+
+QString uncomparableText(const QString &name)
+{
+    return QStringLiteral("Couldn't compare \u201C%1\u201D with the copy already there, so nothing was copied.").arg(name);
+}
+
+QString goneText(const QString &name)
+{
+    return QStringLiteral("\u201C%1\u201D is no longer there.").arg(name);
+}
+
+// The local work runs on the thread pool, started outside the coroutines (g++ 12 mishandles
+// captured temporaries across a co_await).
+QFuture<StampedInventory> startLocalStamps(const QString &root)
+{
+    return QtConcurrent::run([root] { return localStampedInventory(root); });
+}
+
+QFuture<std::optional<QString>> startLocalMerge(const QString &staging, const QString &destination, const QStringList &keys)
+{
+    return QtConcurrent::run([staging, destination, keys] { return mergeLocalFiles(staging, destination, keys); });
+}
+
+QFuture<std::optional<QString>> startLocalFolders(const QStringList &paths)
+{
+    return QtConcurrent::run([paths]() -> std::optional<QString> {
+        for (const QString &path : paths) {
+            std::error_code error;
+            std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
+            if (error)
+                return QString::fromStdString(error.message());
+        }
+        return std::nullopt;
+    });
+}
+
+QFuture<std::optional<QString>> startLocalFolderTimes(const QString &root, const QHash<QString, qint64> &folders)
+{
+    return QtConcurrent::run([root, folders] { return setLocalFolderTimes(root, folders); });
+}
+
+QCoro::Task<StampedInventory> stampsOf(bool onPhone, QString serial, QString root)
+{
+    if (onPhone)
+        co_return co_await ADB::shared().stampedInventory(serial, root);
+    QFuture<StampedInventory> walk = startLocalStamps(root);
+    co_return co_await walk;
+}
+
+// The source's folders that are folders at the destination too, or are missing there: the
+// ones whose times the destination takes. (A file that has a folder's name keeps its own.)
+QHash<QString, qint64> foldersToTime(const StampedInventory &source, const StampedInventory &existing)
+{
+    QHash<QString, qint64> folders;
+    for (auto folder = source.folders.cbegin(); folder != source.folders.cend(); ++folder) {
+        if (!existing.files.contains(folder.key()))
+            folders.insert(folder.key(), folder.value());
+    }
+    return folders;
+}
+
+QStringList prefixed(const QString &root, const QStringList &keys)
+{
+    QStringList paths;
+    for (const QString &key : keys)
+        paths << root + key;
+    return paths;
+}
+
+} // namespace
+
+QCoro::Task<AppModel::UpdateStart> AppModel::startUpdate(QUuid id, TransferSpec spec, CancelTokenPtr token)
+{
+    const QPointer<AppModel> alive(this);
+    const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
+    const QString destination = destinationPath(spec);
+    const QString name = lastPathComponent(destination);
+    std::optional<QString> failure = destinationOutsideFailure(destination, spec.destDir);
+    StampedInventory source;
+    StampedInventory existing;
+    if (!failure) {
+        source = co_await stampsOf(!toPhone, spec.serial, spec.source);
+        if (!alive)
+            co_return UpdateStart{};
+        existing = co_await stampsOf(toPhone, spec.serial, destination);
+        if (!alive)
+            co_return UpdateStart{};
+        if (!source.exists)
+            failure = goneText(lastPathComponent(spec.source));
+        else if (!source.complete || !existing.complete)
+            failure = uncomparableText(name);
+        else if (token->isCancelled())
+            failure = cancelledCopyFailure();
+    }
+    const bool isFolder = source.folders.contains(QString());
+    const UpdatePlan plan = failure ? UpdatePlan{} : updatePlan(source, existing);
+    if (!failure && !isFolder && !plan.copies.isEmpty()) {
+        TransferSpec over = spec;
+        over.update = false;
+        over.replace = true;
+        co_return UpdateStart{false, over};
+    }
+    if (!failure && isFolder) {
+        failure = co_await mergeUpdate(id, spec, source, existing, plan, token);
+        if (!alive)
+            co_return UpdateStart{};
+    }
+    // Rows end in the order of the queue.
+    co_await settlesFinished();
+    if (!alive)
+        co_return UpdateStart{};
+    QString note = failure ? QString() : updateNote(plan, isFolder);
+    if (!failure && spec.deleteSource) {
+        const SourceRemoval removal = co_await removeUpdated(spec, plan);
+        if (!alive)
+            co_return UpdateStart{};
+        failure = removal.failure;
+        if (removal.itemsLeft > 0)
+            note += QStringLiteral(" \u00B7 ")
+                + (removal.itemsLeft == 1 ? QStringLiteral("1 item left on the phone")
+                                          : QStringLiteral("%1 items left on the phone").arg(removal.itemsLeft));
+    }
+    // The source's removal is done (or not to be done): the row's end only.
+    TransferSpec ended = spec;
+    ended.deleteSource = false;
+    co_await finishJob(id, ended, QString(), token, failure, false, std::nullopt, {}, note);
+    co_return UpdateStart{true, spec};
+}
+
+QCoro::Task<std::optional<QString>> AppModel::mergeUpdate(QUuid id, TransferSpec spec, StampedInventory source,
+                                                          StampedInventory existing, UpdatePlan plan, CancelTokenPtr token)
+{
+    const QPointer<AppModel> alive(this);
+    const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
+    const QString side = toPhone ? spec.serial : QString();
+    const QString destination = destinationPath(spec);
+    const QString staging = temporaryPath(destination, QUuid::createUuid().toString(QUuid::Id128).left(8));
+
+    QHash<QString, qint64> sizes;
+    qint64 total = 0;
+    for (const QString &key : std::as_const(plan.copies)) {
+        sizes.insert(key, source.files.value(key).size);
+        total += sizes.value(key);
+    }
+    const QList<CopyGroup> groups = copyGroups(plan.copies, sizes, groupFiles, groupBytes);
+    // The staging folders the runs copy into, and the folders the destination lacks (empty
+    // ones too: a folder of the source is at the destination after an Update).
+    QList<CopyGroup> folders;
+    for (auto folder = source.folders.cbegin(); folder != source.folders.cend(); ++folder) {
+        if (!existing.folders.contains(folder.key()) && !existing.files.contains(folder.key()))
+            folders << CopyGroup{folder.key(), {}};
+    }
+    std::optional<QString> failure;
+    const LiveCopy live(side, staging);
+    if (toPhone) {
+        const QStringList commands = makeStagingCommands(staging, groups) + makeStagingCommands(destination, folders);
+        failure = co_await ADB::shared().runCommands(spec.serial, commands);
+    } else {
+        QStringList paths;
+        for (const CopyGroup &group : groups)
+            paths << staging + group.folder;
+        for (const CopyGroup &folder : std::as_const(folders))
+            paths << destination + folder.folder;
+        QFuture<std::optional<QString>> making = startLocalFolders(paths);
+        failure = co_await making;
+    }
+    if (!alive)
+        co_return failure;
+
+    qint64 copied = 0;
+    for (const CopyGroup &group : groups) {
+        if (failure)
+            break;
+        if (token->isCancelled()) {
+            failure = cancelledCopyFailure();
+            break;
+        }
+        QStringList args{QStringLiteral("-s"), spec.serial};
+        if (toPhone)
+            args << QStringLiteral("push");
+        else
+            args << QStringLiteral("pull") << QStringLiteral("-a");
+        args << prefixed(spec.source, group.keys) << staging + group.folder + QLatin1Char('/');
+        const ProcessResult result = co_await ADB::shared().run(args, token);
+        if (!alive)
+            co_return failure;
+        const QString output = QString(result.output + result.error).replace(staging, destination);
+        if (token->isCancelled()) {
+            failure = cancelledCopyFailure();
+        } else if (result.status != 0) {
+            failure = co_await ADB::shared().copyFailure(spec.serial, output);
+        } else if (const std::optional<QString> errorLine = ADB::errorLine(output)) {
+            failure = errorLine;
+        } else if (toPhone) {
+            const QStringList move{moveStagedCommand(staging + group.folder, destination + group.folder)};
+            failure = co_await ADB::shared().runCommands(spec.serial, move);
+        } else {
+            QFuture<std::optional<QString>> merging = startLocalMerge(staging, destination, group.keys);
+            failure = co_await merging;
+        }
+        if (!alive)
+            co_return failure;
+        if (failure)
+            break;
+        for (const QString &key : group.keys)
+            copied += sizes.value(key);
+        const double progress = total > 0 ? double(copied) / double(total) : 1.0;
+        updateJob(id, [progress](TransferJob &job) {
+            job.progress = progress;
+            job.indeterminate = false;
+        });
+    }
+    // What is left in the staging folder (empty folders, or a cancelled run's files) goes.
+    if (!groups.isEmpty())
+        co_await discardCopy(spec, staging, failure && token->isCancelled());
+    if (!alive || failure)
+        co_return failure;
+
+    // Moving files in changed the folders' times: each takes its source's, deepest first.
+    const QHash<QString, qint64> times = foldersToTime(source, existing);
+    if (toPhone) {
+        co_await ADB::shared().runCommands(spec.serial, folderTimesCommands(destination, times));
+    } else {
+        QFuture<std::optional<QString>> timing = startLocalFolderTimes(destination, times);
+        co_await timing;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<AppModel::SourceRemoval> AppModel::removeUpdated(TransferSpec spec, UpdatePlan plan)
+{
+    // Only what is now the same at the destination goes; a newer copy there, or a file that
+    // could not be copied, keeps its original.
+    QStringList identical = plan.same + plan.copies;
+    identical.sort();
+    if (spec.kind == TransferJob::Kind::toMac) {
+        try {
+            const qint64 left = co_await ADB::shared().removeMoved(spec.serial, spec.source, identical);
+            co_return SourceRemoval{std::nullopt, left};
+        } catch (const ADBError &error) {
+            co_return SourceRemoval{error.message()};
+        } catch (const ProcessStartError &error) {
+            co_return SourceRemoval{error.message()};
+        }
+    }
+    Trash &trash = Platform::instance().trash();
+    if (plan.keptNewer == 0 && plan.blocked == 0)
+        co_return SourceRemoval{trash.moveToTrash(spec.source)};
+    for (const QString &key : std::as_const(identical)) {
+        if (const std::optional<QString> failure = trash.moveToTrash(spec.source + key))
+            co_return SourceRemoval{failure};
+    }
+    co_return SourceRemoval{};
+}

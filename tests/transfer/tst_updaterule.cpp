@@ -1,0 +1,230 @@
+// The pure side of Update: the rule that compares a file with what its destination holds,
+// the plan of a folder and its row's note, and the phone walk with times it reads.
+#include "bridge/StagedCopy.h"
+#include "bridge/StampedInventory.h"
+#include "model/transfer/UpdateRule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(UpdateChoice)
+
+namespace {
+
+// "key=size@time" for a file, "key/@time" for a folder; sorted.
+QStringList entriesOf(const StampedInventory &inventory)
+{
+    QStringList entries;
+    for (auto file = inventory.files.cbegin(); file != inventory.files.cend(); ++file)
+        entries << QStringLiteral("%1=%2@%3").arg(file.key()).arg(file.value().size).arg(file.value().modified);
+    for (auto folder = inventory.folders.cbegin(); folder != inventory.folders.cend(); ++folder)
+        entries << QStringLiteral("%1/@%2").arg(folder.key()).arg(folder.value());
+    entries.sort();
+    return entries;
+}
+
+// The reverse: a complete inventory from such entries.
+StampedInventory inventoryOf(const QStringList &entries)
+{
+    StampedInventory inventory;
+    inventory.complete = true;
+    for (const QString &entry : entries) {
+        const qsizetype at = entry.lastIndexOf(QLatin1Char('@'));
+        const qint64 time = entry.mid(at + 1).toLongLong();
+        const QString head = entry.left(at);
+        if (head.endsWith(QLatin1Char('/'))) {
+            inventory.folders.insert(head.chopped(1), time);
+            continue;
+        }
+        const qsizetype eq = head.lastIndexOf(QLatin1Char('='));
+        inventory.files.insert(head.left(eq), FileStamp{head.mid(eq + 1).toLongLong(), time});
+    }
+    return inventory;
+}
+
+} // namespace
+
+class UpdateRuleTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void choice_data()
+    {
+        QTest::addColumn<qint64>("sourceSize");
+        QTest::addColumn<qint64>("sourceTime");
+        QTest::addColumn<qint64>("destinationSize"); // -1: the destination lacks the file
+        QTest::addColumn<qint64>("destinationTime");
+        QTest::addColumn<UpdateChoice>("choice");
+        const qint64 t = 1'600'000'000;
+        QTest::newRow("missing") << qint64(5) << t << qint64(-1) << t << UpdateChoice::copy;
+        QTest::newRow("same size and time") << qint64(5) << t << qint64(5) << t << UpdateChoice::same;
+        QTest::newRow("a FAT card's two seconds later") << qint64(5) << t << qint64(5) << t + 2 << UpdateChoice::same;
+        QTest::newRow("a FAT card's two seconds earlier") << qint64(5) << t << qint64(5) << t - 2 << UpdateChoice::same;
+        QTest::newRow("as old, another size") << qint64(5) << t << qint64(6) << t + 1 << UpdateChoice::copy;
+        QTest::newRow("source newer") << qint64(5) << t + 3 << qint64(5) << t << UpdateChoice::copy;
+        QTest::newRow("source newer, another size") << qint64(9) << t + 60 << qint64(5) << t << UpdateChoice::copy;
+        QTest::newRow("destination newer") << qint64(5) << t << qint64(5) << t + 3 << UpdateChoice::destinationNewer;
+        QTest::newRow("destination newer, another size")
+            << qint64(5) << t << qint64(1) << t + 3600 << UpdateChoice::destinationNewer;
+    }
+
+    void choice()
+    {
+        QFETCH(qint64, sourceSize);
+        QFETCH(qint64, sourceTime);
+        QFETCH(qint64, destinationSize);
+        QFETCH(qint64, destinationTime);
+        QFETCH(UpdateChoice, choice);
+        const std::optional<FileStamp> destination = destinationSize < 0
+            ? std::nullopt
+            : std::optional<FileStamp>(FileStamp{destinationSize, destinationTime});
+        QCOMPARE(updateChoice(FileStamp{sourceSize, sourceTime}, destination), choice);
+    }
+
+    void plan_data()
+    {
+        QTest::addColumn<QStringList>("source");
+        QTest::addColumn<QStringList>("destination");
+        QTest::addColumn<bool>("isFolder");
+        QTest::addColumn<QStringList>("copies");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("a file that is there") << QStringList{"=5@100"} << QStringList{"=5@101"} << false << QStringList{}
+                                              << "Already there";
+        QTest::newRow("a file newer there") << QStringList{"=5@100"} << QStringList{"=5@200"} << false << QStringList{}
+                                            << "Kept the newer copy";
+        QTest::newRow("a file older there") << QStringList{"=5@200"} << QStringList{"=5@100"} << false
+                                            << QStringList{""} << "";
+        QTest::newRow("a file onto a folder") << QStringList{"=5@200"} << QStringList{"/@100", "/x=1@1"} << false
+                                              << QStringList{} << "Not copied: a folder has its name";
+        QTest::newRow("a folder merged")
+            << QStringList{"/@1", "/a=1@10", "/b=2@10", "/s/@1", "/s/c=3@10", "/s/d=4@50", "/new/@1", "/new/e=5@10"}
+            << QStringList{"/@1", "/a=1@10", "/b=9@10", "/s/@1", "/s/c=3@11", "/s/d=4@10", "/old=1@1"} << true
+            << QStringList{"/b", "/new/e", "/s/d"} << "2 already there \u00B7 3 copied";
+        QTest::newRow("newer ones kept, and names held by the other kind")
+            << QStringList{"/@1", "/a=1@10", "/b=1@10", "/f/@1", "/f/x=1@10", "/g=1@10"}
+            << QStringList{"/@1", "/a=1@90", "/b=1@90", "/f=1@1", "/g/@1"} << true << QStringList{}
+            << "0 already there \u00B7 0 copied \u00B7 2 newer copies kept \u00B7 2 not copied (a folder or file has the name)";
+    }
+
+    void plan()
+    {
+        QFETCH(QStringList, source);
+        QFETCH(QStringList, destination);
+        QFETCH(bool, isFolder);
+        QFETCH(QStringList, copies);
+        QFETCH(QString, note);
+        const UpdatePlan plan = updatePlan(inventoryOf(source), inventoryOf(destination));
+        QCOMPARE(plan.copies, copies);
+        QCOMPARE(updateNote(plan, isFolder), note);
+    }
+
+    void thousandsAreGrouped()
+    {
+        UpdatePlan plan;
+        for (int i = 0; i < 3465; ++i)
+            plan.same << QStringLiteral("/s%1").arg(i);
+        for (int i = 0; i < 1622; ++i)
+            plan.copies << QStringLiteral("/c%1").arg(i);
+        QCOMPARE(updateNote(plan, true), QStringLiteral("3,465 already there \u00B7 1,622 copied"));
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("complete");
+        const QString end = QStringLiteral("tessary-stamps-end 0\n");
+        // 2020-01-02 03:04:05 UTC is 1577934245.
+        const QString folder = QStringLiteral("drwxrwx--x 3 u0_a1 media_rw 4096 2020-01-02 03:04:05.000000000 +0000 /s/t\n");
+        const QString file = QStringLiteral("-rw-rw---- 1 u0_a1 media_rw 12 2020-01-02 05:04:06.500000000 +0200 /s/t/a\\ b\n");
+        QTest::newRow("folder and file, an offset from UTC")
+            << folder + file + end << "" << QStringList{"/@1577934245", "/a b=12@1577934246"} << true << true;
+        QTest::newRow("absent") << "tessary-stamps-end absent\n" << "" << QStringList{} << false << true;
+        QTest::newRow("an unreadable folder")
+            << folder + "tessary-stamps-end 1\n" << "find: /s/t/Locked: Permission denied\n" << QStringList{"/@1577934245"}
+            << true << false;
+        QTest::newRow("cut off") << folder << "" << QStringList{"/@1577934245"} << true << false;
+        QTest::newRow("minutes only is not understood")
+            << "-rw-rw---- 1 u0_a1 media_rw 12 2020-01-02 05:04 /s/t/a\n" + end << "" << QStringList{} << true << false;
+        QTest::newRow("outside the root") << "-rw-rw---- 1 u 0 1 2020-01-02 03:04:05 +0000 /s/t2/a\n" + end << ""
+                                          << QStringList{} << true << false;
+    }
+
+    void parse()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, error);
+        QFETCH(QStringList, entries);
+        QFETCH(bool, exists);
+        QFETCH(bool, complete);
+        const StampedInventory inventory = parseStampedInventory(output, error, QStringLiteral("/s/t"));
+        QCOMPARE(entriesOf(inventory), entries);
+        QCOMPARE(inventory.exists, exists);
+        QCOMPARE(inventory.complete, complete);
+    }
+
+    // The walk, the staged move and the folder times as the phone's shell runs them (toybox
+    // and mksh, the phone's own tools).
+    void phoneShellCommands()
+    {
+        const QString mksh = QStandardPaths::findExecutable(QStringLiteral("mksh"));
+        const QString toybox = QStandardPaths::findExecutable(QStringLiteral("toybox"));
+        if (mksh.isEmpty() || toybox.isEmpty())
+            QSKIP("needs mksh and toybox");
+        QTemporaryDir dir;
+        const QString bin = dir.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        for (const char *tool : {"find", "ls", "mkdir", "mv", "touch"})
+            QVERIFY(QFile::link(toybox, bin + QLatin1Char('/') + QLatin1String(tool)));
+        auto run = [&](const QString &command) {
+            QProcess shell;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PATH"), bin);
+            environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
+            shell.setProcessEnvironment(environment);
+            shell.start(mksh, {QStringLiteral("-c"), command});
+            shell.waitForFinished();
+            return std::pair(QString::fromUtf8(shell.readAllStandardOutput()), QString::fromUtf8(shell.readAllStandardError()));
+        };
+        const QString staging = dir.filePath(QStringLiteral(".staging"));
+        const QString target = dir.filePath(QStringLiteral("it's here"));
+        QVERIFY(QDir().mkpath(staging + QStringLiteral("/sub")));
+        QVERIFY(QDir().mkpath(target + QStringLiteral("/sub")));
+        for (const char *name : {"/sub/a", "/sub/.hidden", "/sub/b c"}) {
+            QFile file(staging + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("new");
+        }
+        QFile older(target + QStringLiteral("/sub/a"));
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("older one");
+        older.close();
+
+        run(moveStagedCommand(staging + QStringLiteral("/sub"), target + QStringLiteral("/sub")));
+        QCOMPARE(QDir(staging + QStringLiteral("/sub")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+        QCOMPARE(QDir(target + QStringLiteral("/sub")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{".hidden", "a", "b c"}));
+        QCOMPARE(QFileInfo(target + QStringLiteral("/sub/a")).size(), 3);
+
+        const QHash<QString, qint64> times{{QString(), 1577934245}, {QStringLiteral("/sub"), 1262304000}};
+        for (const QString &command : folderTimesCommands(target, times))
+            run(command);
+        const auto [output, error] = run(stampedInventoryCommand(target));
+        const StampedInventory walked = parseStampedInventory(output, error, target);
+        QVERIFY2(walked.complete, qPrintable(output + error));
+        QCOMPARE(walked.folders, times);
+        QCOMPARE(walked.files.value(QStringLiteral("/sub/b c")).size, 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(UpdateRuleTest)
+#include "tst_updaterule.moc"
