@@ -82,6 +82,8 @@ private:
     FigureRow computerPaneFigure();
     FigureRow memoryFigure();
     FigureRow cancelFigure();
+    // Figure 14: a retry that continues a 1 GiB push cancelled at 90 %, beside a full push.
+    FigureRow resumeFigure();
 
     // The phone folder of 100,000 entries (figures 3, 7 and 13), made on first use.
     QString crowdedPhoneFolder();
