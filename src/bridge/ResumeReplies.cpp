@@ -47,3 +47,19 @@ std::optional<QByteArray> parseDigest(const QString &text)
     }
     return std::nullopt;
 }
+
+std::optional<QString> shellWriteFailure(const QString &errorOutput, const QString &source, const QString &destination)
+{
+    const QStringList lines = errorOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QString text = line->trimmed();
+        const bool fromPhone = text.startsWith(QLatin1String("cat: ")) || text.startsWith(QLatin1String("touch: "))
+            || text.startsWith(QLatin1String("md5sum: "));
+        if (!fromPhone)
+            continue;
+        const QString reason = text.mid(text.lastIndexOf(QLatin1String(": ")) + 2);
+        return QStringLiteral("adb: error: failed to copy '%1' to '%2': remote write failed: %3")
+            .arg(source, destination, reason);
+    }
+    return std::nullopt;
+}

@@ -237,7 +237,7 @@ QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, 
         if (m_quitting)
             co_await discardCopy(spec, written, cancelled);
         else
-            kept = co_await keepOrDiscard(spec, written, cancelled);
+            kept = co_await keepOrDiscard(spec, written, failure.value_or(QString()), cancelled);
         if (!alive)
             co_return;
     }

@@ -1,6 +1,7 @@
 #include "model/TransferCopy.h"
 
 #include "bridge/ADB.h"
+#include "bridge/ResumeReplies.h"
 #include "model/LocalDigest.h"
 #include "model/LocalInventory.h"
 #include "model/LocalSettle.h"
@@ -196,6 +197,10 @@ QCoro::Task<std::optional<QString>> copyToTemporary(
     std::optional<QString> failure;
     if (token->isCancelled())
         failure = cancelledCopyFailure();
+    else if (const std::optional<QString> onPhone = result.status != 0 && !streams.inputFile.isEmpty()
+                 ? shellWriteFailure(result.error, spec.source, destination)
+                 : std::nullopt)
+        failure = onPhone;
     else if (result.status != 0)
         failure = co_await ADB::shared().copyFailure(spec.serial, output);
     else if (errorLine)

@@ -1,6 +1,7 @@
 #include "model/TransferResume.h"
 
 #include "bridge/ADB.h"
+#include "bridge/ResumeReplies.h"
 #include "model/LocalDigest.h"
 #include "model/StopHandle.h"
 #include "model/transfer/TransferPaths.h"
@@ -53,10 +54,13 @@ bool setModified(const QString &path, qint64 modified)
         && file.setFileTime(QDateTime::fromSecsSinceEpoch(modified), QFileDevice::FileModificationTime);
 }
 
-// The reason of a failed run, with the hidden name it wrote shown as the destination.
+// The reason of a failed append, with the hidden name it wrote shown as the destination.
 QCoro::Task<QString> runFailure(TransferSpec spec, QString temporary, ProcessResult result)
 {
-    const QString output = QString(result.output + result.error).replace(temporary, destinationPath(spec));
+    const QString destination = destinationPath(spec);
+    if (const std::optional<QString> onPhone = shellWriteFailure(result.error, spec.source, destination))
+        co_return *onPhone;
+    const QString output = QString(result.output + result.error).replace(temporary, destination);
     co_return co_await ADB::shared().copyFailure(spec.serial, output);
 }
 
@@ -105,18 +109,21 @@ QCoro::Task<Continued> continuePull(TransferSpec spec, PartialCopy kept, qint64 
 
 } // namespace
 
-QCoro::Task<std::optional<PartialCopy>> keepOrDiscard(TransferSpec spec, QString temporary, bool afterCancel)
+QCoro::Task<std::optional<PartialCopy>> keepOrDiscard(TransferSpec spec, QString temporary, QString failure,
+                                                      bool afterCancel)
 {
     const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
+    // A copy that ran out of room would keep the room taken while the user makes some.
+    const bool full = failure.contains(QLatin1String("No space left on device"));
     std::optional<qint64> size;
     std::optional<FileStamp> source;
     bool waited = false;
-    if (toPhone && QFileInfo(spec.source).isFile()) {
+    if (!full && toPhone && QFileInfo(spec.source).isFile()) {
         size = afterCancel ? co_await phoneWritesEnded(spec.serial, temporary, false)
                            : co_await ADB::shared().remoteSize(spec.serial, temporary, false);
         waited = afterCancel;
         source = localStamp(spec.source);
-    } else if (spec.kind == TransferJob::Kind::toMac && !spec.deleteSource && QFileInfo(temporary).isFile()) {
+    } else if (!full && spec.kind == TransferJob::Kind::toMac && !spec.deleteSource && QFileInfo(temporary).isFile()) {
         size = localSize(temporary);
         source = co_await ADB::shared().fileStamp(spec.serial, spec.source);
     }

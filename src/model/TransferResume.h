@@ -18,10 +18,11 @@ class StopHandle;
 //
 // After a failed or cancelled copy of one file (a push, or a pull that is not a move) what it
 // wrote at `temporary` is kept for a retry, with its source's size and modification time as
-// they are now; nothing is kept (and what was written is removed) when nothing was written or
-// the source cannot be read. After a cancelled push this first waits until the phone has
-// stopped receiving.
-QCoro::Task<std::optional<PartialCopy>> keepOrDiscard(TransferSpec spec, QString temporary, bool afterCancel);
+// they are now; nothing is kept (and what was written is removed) when nothing was written,
+// the source cannot be read, or the copy failed (`failure`) for want of room. After a
+// cancelled push this first waits until the phone has stopped receiving.
+QCoro::Task<std::optional<PartialCopy>> keepOrDiscard(TransferSpec spec, QString temporary, QString failure,
+                                                      bool afterCancel);
 
 // A retry of a copy that left `kept`: when the source is as it was, the rest is sent onto the
 // partial (`startsAt(offset)` first) and the whole is checked by its MD5 on both sides; a

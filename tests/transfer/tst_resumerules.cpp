@@ -18,6 +18,8 @@ private slots:
     void fileStampReading();
     void digestReading_data();
     void digestReading();
+    void shellWriteFailureReading_data();
+    void shellWriteFailureReading();
     void resumedRowStartsAtTheBytesThere();
 };
 
@@ -82,6 +84,25 @@ void ResumeRulesTest::digestReading()
     QFETCH(QString, text);
     QFETCH(std::optional<QByteArray>, digest);
     QCOMPARE(parseDigest(text), digest);
+}
+
+void ResumeRulesTest::shellWriteFailureReading_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<std::optional<QString>>("reason");
+    QTest::newRow("phone full") << "cat: xwrite: No space left on device\n"
+                                << std::optional<QString>(QStringLiteral(
+                                       "adb: error: failed to copy '/home/u/a.bin' to '/sdcard/a.bin': "
+                                       "remote write failed: No space left on device"));
+    QTest::newRow("link gone") << "error: closed\n" << std::optional<QString>();
+    QTest::newRow("nothing said") << "" << std::optional<QString>();
+}
+
+void ResumeRulesTest::shellWriteFailureReading()
+{
+    QFETCH(QString, error);
+    QFETCH(std::optional<QString>, reason);
+    QCOMPARE(shellWriteFailure(error, QStringLiteral("/home/u/a.bin"), QStringLiteral("/sdcard/a.bin")), reason);
 }
 
 void ResumeRulesTest::resumedRowStartsAtTheBytesThere()
