@@ -171,6 +171,8 @@ QList<FigureRow> Bench::run()
         guarded(QStringLiteral("13"), QStringLiteral("window"), [this] { return windowFigures(); });
     if (wanted(14))
         guarded(QStringLiteral("14"), QStringLiteral("Update re-run"), [this] { return updateFigures(); });
+    if (wanted(15))
+        guarded(QStringLiteral("15"), QStringLiteral("resume"), [this] { return resumeFigure(); });
     // By figure number, then letter: "9" before "10a".
     const auto key = [](const QString &number) {
         qsizetype digits = 0;

@@ -3,8 +3,10 @@
 #include "bridge/ADBError.h"
 #include "bridge/AndroidDevice.h"
 #include "bridge/CancelToken.h"
+#include "bridge/ChildStreams.h"
 #include "bridge/FileEntry.h"
 #include "bridge/FileInventory.h"
+#include "bridge/FileStamp.h"
 #include "bridge/PhoneInfo.h"
 #include "bridge/ProcessResult.h"
 #include "bridge/ProcessStartError.h"
@@ -57,12 +59,15 @@ public:
     // and run returns one event-loop turn after that. `onOutput` gets standard output's
     // bytes as they arrive (on the main thread); the result then holds only their last lines
     // (OutputCap). Output kept whole past OutputCap::wholeCap ends the child and throws
-    // ADBError::failed with OutputCap::tooLongSentence().
+    // ADBError::failed with OutputCap::tooLongSentence(). `streams` may give the child a file
+    // as standard input or for its standard output (a file that cannot be opened throws
+    // ProcessStartError).
     QCoro::Task<ProcessResult> run(QStringList args, CancelTokenPtr token = {},
                                    std::function<void(const QString &)> onChunk = {},
                                    RunMode mode = RunMode::Pipes,
                                    std::function<void(qint64 pid)> onStarted = {},
-                                   std::function<void(QByteArrayView)> onOutput = {});
+                                   std::function<void(QByteArrayView)> onOutput = {},
+                                   ChildStreams streams = {});
 
     // The line of a failed run's output worth showing: the last non-blank line that is
     // not a "[ nn%]" progress line; "Transfer failed" when there is none.
@@ -146,6 +151,25 @@ public:
     // Installs (replacing) an APK; returns adb's text on success. Throws "Cancelled"
     // when the token was cancelled, else the failure line adb printed.
     QCoro::Task<QString> install(QString serial, QString apkPath, CancelTokenPtr token = {});
+
+    // Continuing a broken copy (ADBResume.cpp).
+    // The file at `path`: its size and modification time; none when it is not a regular file
+    // or cannot be read. Never throws.
+    QCoro::Task<std::optional<FileStamp>> fileStamp(QString serial, QString path);
+    // The MD5 of the file at `path` as 32 lowercase hex digits; none when it could not be
+    // read. Never throws.
+    QCoro::Task<std::optional<QByteArray>> md5Of(QString serial, QString path, CancelTokenPtr token = {});
+    // The arguments of one run that writes its standard input to `path` on the phone and gives
+    // it the modification time `modified`: unlike a push, whose unfinished file the phone
+    // removes, it leaves what arrived when it breaks off.
+    static QStringList writeArguments(const QString &serial, const QString &path, qint64 modified);
+    // The arguments of one run that appends its standard input to `partial` on the phone,
+    // gives it the modification time `modified` (seconds since the epoch) and prints the MD5
+    // of the whole file (appendedDigest reads it from the run's output).
+    static QStringList appendArguments(const QString &serial, const QString &partial, qint64 modified);
+    static std::optional<QByteArray> appendedDigest(const ProcessResult &result);
+    // The arguments of one run that prints `source` from byte `offset` on (0 the first).
+    static QStringList restArguments(const QString &serial, const QString &source, qint64 offset);
 
 private:
     ADB() = default;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QMutex>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -65,9 +66,10 @@ void ChildProcess::endAll(std::chrono::milliseconds grace)
 
 ChildProcess::ChildProcess(QString program, QStringList args, CancelTokenPtr token,
                            std::function<void(const QString &)> onChunk, RunMode mode,
-                           std::function<void(qint64)> onStarted, std::function<void(QByteArrayView)> onOutput)
+                           std::function<void(qint64)> onStarted, std::function<void(QByteArrayView)> onOutput,
+                           ChildStreams streams)
     : m_token(std::move(token)), m_onChunk(std::move(onChunk)), m_mode(mode), m_onStarted(std::move(onStarted)),
-      m_onOutput(std::move(onOutput)),
+      m_onOutput(std::move(onOutput)), m_streams(std::move(streams)),
       m_out(m_onOutput || m_onChunk ? OutputCap::Keep::tail : OutputCap::Keep::whole)
 {
     m_process.setProgram(program);
@@ -93,11 +95,20 @@ ChildProcess::~ChildProcess()
         m_process.waitForFinished(1000);
     }
     closeOutput();
+    closeStreams();
 }
 
 void ChildProcess::start()
 {
     const bool terminal = m_mode == RunMode::Terminal;
+    if (!openStreams()) {
+        m_startError = QStringLiteral("Could not open \u201C%1\u201D: %2")
+                           .arg(m_streamFailure, QString::fromLocal8Bit(strerror(errno)));
+        closeStreams();
+        m_done = true;
+        emit done();
+        return;
+    }
     if (!(terminal ? openTerminal() : openOutputPipe())) {
         m_startError = (terminal ? QStringLiteral("Could not open a pseudo-terminal: %1")
                                  : QStringLiteral("Could not open a pipe: %1"))
@@ -116,10 +127,13 @@ void ChildProcess::start()
     // Standard output is a pipe or terminal of our own, not QProcess's pipe, which is read the
     // moment each piece arrives (see PipeReader).
     m_process.setStandardOutputFile(QProcess::nullDevice());
-    const int childEnd = m_slave;
+    const int childEnd = m_outputFd >= 0 ? m_outputFd : m_slave;
+    const int inputEnd = m_inputFd;
     const pid_t parent = ::getpid();
-    m_process.setChildProcessModifier([childEnd, parent] {
+    m_process.setChildProcessModifier([childEnd, inputEnd, parent] {
         ::dup2(childEnd, STDOUT_FILENO);
+        if (inputEnd >= 0)
+            ::dup2(inputEnd, STDIN_FILENO);
         // Ended with Tessary, however Tessary ends (adb's own server is a child of adb, whose
         // fork clears this, so the server lives on as it should).
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -131,6 +145,35 @@ void ChildProcess::start()
         running.insert(this);
     }
     m_process.start(QIODevice::ReadOnly);
+}
+
+bool ChildProcess::openStreams()
+{
+    if (!m_streams.inputFile.isEmpty()) {
+        m_inputFd = ::open(QFile::encodeName(m_streams.inputFile).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_inputFd < 0 || ::lseek(m_inputFd, m_streams.inputOffset, SEEK_SET) < 0) {
+            m_streamFailure = m_streams.inputFile;
+            return false;
+        }
+    }
+    if (!m_streams.appendOutputTo.isEmpty()) {
+        m_outputFd = ::open(QFile::encodeName(m_streams.appendOutputTo).constData(),
+                            O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (m_outputFd < 0) {
+            m_streamFailure = m_streams.appendOutputTo;
+            return false;
+        }
+    }
+    return true;
+}
+
+void ChildProcess::closeStreams()
+{
+    for (int *fd : {&m_inputFd, &m_outputFd}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
 bool ChildProcess::openOutputPipe()
@@ -190,6 +233,7 @@ void ChildProcess::onStarted()
         ::close(m_slave);
         m_slave = -1;
     }
+    closeStreams();
     const auto follow = [this](auto *reader) {
         using Reader = std::remove_pointer_t<decltype(reader)>;
         QObject::connect(reader, &Reader::received, this, [this](const QByteArray &bytes) { takeOutput(bytes); });

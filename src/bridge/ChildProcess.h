@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/CancelToken.h"
+#include "bridge/ChildStreams.h"
 #include "bridge/OutputCap.h"
 #include "bridge/ProcessResult.h"
 #include "bridge/RunMode.h"
@@ -34,7 +35,7 @@ public:
     ChildProcess(QString program, QStringList args, CancelTokenPtr token,
                  std::function<void(const QString &)> onChunk, RunMode mode,
                  std::function<void(qint64)> onStarted = {},
-                 std::function<void(QByteArrayView)> onOutput = {});
+                 std::function<void(QByteArrayView)> onOutput = {}, ChildStreams streams = {});
     ~ChildProcess() override;
 
     void start();
@@ -65,6 +66,10 @@ private:
     void deliver(const QByteArray &bytes);
     bool openOutputPipe();
     bool openTerminal();
+    // Opens the files of m_streams; false (errno set, what failed in m_streamFailure) when one
+    // cannot be opened.
+    bool openStreams();
+    void closeStreams();
     void closeOutput();
     void finishIfComplete();
     void overflowed();
@@ -75,6 +80,10 @@ private:
     RunMode m_mode;
     std::function<void(qint64)> m_onStarted;
     std::function<void(QByteArrayView)> m_onOutput;
+    ChildStreams m_streams;
+    int m_inputFd = -1;
+    int m_outputFd = -1;
+    QString m_streamFailure;
     qint64 m_pid = 0;
 
     OutputCap m_out;

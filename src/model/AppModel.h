@@ -2,6 +2,7 @@
 
 #include "bridge/AndroidDevice.h"
 #include "bridge/CancelToken.h"
+#include "bridge/ChildStreams.h"
 #include "bridge/FileInventory.h"
 #include "bridge/FileEntry.h"
 #include "bridge/PhoneInfo.h"
@@ -470,7 +471,7 @@ private:
     // Runs one adb push or pull (`args`) for the job `id` and feeds its progress, from the
     // child's I/O counters or from adb's own percentage lines, into the job's gauge while
     // the run lasts.
-    QCoro::Task<ProcessResult> runCopy(QUuid id, QStringList args, CancelTokenPtr token);
+    QCoro::Task<ProcessResult> runCopy(QUuid id, QStringList args, CancelTokenPtr token, ChildStreams streams);
     // The gauge of a running job, made on first use; the worker drops it with the outcome.
     TransferGauge &gauge(const QUuid &id);
     // Writes the gauge's bar and detail into the job's row.
@@ -478,6 +479,19 @@ private:
 
     CopyProgressOptions m_copyProgress;
     QHash<QUuid, TransferGauge> m_gauges;
+    // Continuing broken copies (AppModelTransfersResume.cpp). The partial a finished row
+    // keeps for its retry; none for any other row.
+    std::optional<PartialCopy> partialOf(const QUuid &id) const;
+    // A running copy starts at `offset` bytes already there (0: from the start, the gauge
+    // and its bar begin again).
+    void startJobAt(const QUuid &id, qint64 offset);
+    // Gives the finished row `id` the partial its copy left, or removes the partial when the
+    // row is gone or has been queued again meanwhile.
+    void keepPartial(const QUuid &id, const TransferSpec &spec, const PartialCopy &kept);
+    // Removes the partials the rows kept (their rows are being removed, or Tessary quits).
+    QCoro::Task<> discardPartials(QList<TransferJob> rows);
+    // Where each running copy that continued a partial resumed, for its done row.
+    QHash<QUuid, qint64> m_resumedAt;
     // The waiter of the open name-clash question; set exactly while `conflict` is.
     std::function<void(ConflictResolution)> m_conflictContinuation;
     // ---- end of the transfer engine's private state ----

@@ -106,9 +106,16 @@ void AppModel::retryTransfer(const QUuid &id)
 void AppModel::clearFinishedTransfers()
 {
     QList<TransferJob> jobs = m_transfers;
-    jobs.removeIf([](const TransferJob &job) { return job.state.isFinished(); });
+    QList<TransferJob> cleared;
+    jobs.removeIf([&cleared](const TransferJob &job) {
+        if (job.state.isFinished())
+            cleared << job;
+        return job.state.isFinished();
+    });
     if (jobs.size() != m_transfers.size())
         setTransfers(jobs);
+    // The partial copies these rows kept for a retry go with them.
+    launch(discardPartials(cleared));
 }
 
 bool AppModel::hasActiveTransfers() const
@@ -144,4 +151,7 @@ QCoro::Task<> AppModel::finishForQuit()
     };
     while (alive && busy())
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    // Nothing is retried any more: the partial copies kept for a retry go.
+    if (alive)
+        co_await discardPartials(m_transfers);
 }

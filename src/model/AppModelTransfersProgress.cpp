@@ -126,7 +126,7 @@ QCoro::Task<> AppModel::watch(QUuid id, qint64 total, double interval, SizeProbe
     }
 }
 
-QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelTokenPtr token)
+QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelTokenPtr token, ChildStreams streams)
 {
     const QPointer<AppModel> alive(this);
     // The readings count only while this run lasts: after it, the outcome alone writes the row.
@@ -147,7 +147,7 @@ QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelT
                 publishProgress(id, now);
             }
         };
-        const ProcessResult result = co_await ADB::shared().run(args, token, onChunk, RunMode::Terminal);
+        const ProcessResult result = co_await ADB::shared().run(args, token, onChunk, RunMode::Terminal, {}, {}, streams);
         co_return result;
     }
 
@@ -168,7 +168,7 @@ QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelT
     };
     // adb on pipes prints no percentage; its output matters only for the outcome.
     const std::function<void(const QString &)> noChunks;
-    const ProcessResult result = co_await ADB::shared().run(args, token, noChunks, RunMode::Pipes, onStarted);
+    const ProcessResult result = co_await ADB::shared().run(args, token, noChunks, RunMode::Pipes, onStarted, {}, streams);
     co_return result;
 }
 

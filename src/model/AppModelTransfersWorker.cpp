@@ -7,6 +7,7 @@
 #include "model/LiveCopies.h"
 #include "model/StopHandle.h"
 #include "model/TransferCopy.h"
+#include "model/TransferResume.h"
 #include "model/transfer/DoneNote.h"
 #include "model/transfer/TemporaryName.h"
 #include "model/transfer/TransferPaths.h"
@@ -103,29 +104,44 @@ QCoro::Task<> AppModel::runWorker()
         }
 
         // A copy is written under a fresh hidden name beside its destination (a retry never
-        // meets an earlier attempt's leftovers) and takes the destination's name once complete.
+        // meets an earlier attempt's leftovers) and takes the destination's name once complete;
+        // a retry that continues the partial its row kept writes onto that partial.
         const bool copies = spec.kind == TransferJob::Kind::toAndroid || spec.kind == TransferJob::Kind::toMac;
-        const QString written = copies
-            ? temporaryPath(destinationPath(spec), QUuid::createUuid().toString(QUuid::Id128).left(8))
-            : QString();
-        if (copies)
+        const std::optional<PartialCopy> kept = copies ? partialOf(id) : std::nullopt;
+        const QString written = kept ? kept->path
+            : copies ? temporaryPath(destinationPath(spec), QUuid::createUuid().toString(QUuid::Id128).left(8))
+                     : QString();
+        if (copies && !kept)
             LiveCopies::add(writtenOnPhone(spec) ? spec.serial : QString(), written);
         const auto monitorStop = std::make_shared<StopHandle>();
         launch(monitorTransfer(id, spec, written, monitorStop));
 
         // The push or pull itself, with its progress fed into the job's row while it runs.
-        const CopyRun run = [this, id, token](QStringList args) { return runCopy(id, args, token); };
+        const CopyRun run = [this, id, token](QStringList args, ChildStreams streams) {
+        return runCopy(id, args, token, streams);
+    };
+
+        const auto startsAt = [alive, id](qint64 offset) {
+            if (alive)
+                alive->startJobAt(id, offset);
+        };
 
         std::optional<QString> failure;
         std::optional<QString> savedAs;
         const auto phoneFiles = std::make_shared<FileInventory>();
         try {
+            if (kept)
+                failure = co_await resumeOrCopy(spec, *kept, token, run, monitorStop, phoneFiles, startsAt,
+                                                m_copyProgress.counters);
             switch (spec.kind) {
             case TransferJob::Kind::toAndroid:
-                failure = co_await copyToTemporary(spec, written, token, run, monitorStop, phoneFiles);
+                if (!kept)
+                    failure = co_await copyToTemporary(spec, written, token, run, monitorStop, phoneFiles,
+                                                       m_copyProgress.counters);
                 break;
             case TransferJob::Kind::toMac: {
-                failure = co_await copyToTemporary(spec, written, token, run, monitorStop, phoneFiles);
+                if (!kept)
+                    failure = co_await copyToTemporary(spec, written, token, run, monitorStop, phoneFiles);
                 if (failure)
                     break;
                 const SettleOutcome outcome = co_await settleOnComputer(spec, written);
@@ -213,8 +229,11 @@ QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, 
     const bool cancelled = failure && token->isCancelled();
     const QString note = failure                  ? QString()
         : !outcomeNote.isEmpty() ? outcomeNote
-                                 : doneNote(savedAs, spec.deleteSource && spec.kind == TransferJob::Kind::toMac, itemsLeft);
+                                 : doneNote(savedAs, spec.deleteSource && spec.kind == TransferJob::Kind::toMac, itemsLeft,
+                                            m_resumedAt.value(id));
+    m_resumedAt.remove(id);
     updateJob(id, [&failure, cancelled, &note](TransferJob &job) {
+        job.partial.reset();
         if (!failure) {
             job.progress = 1.0;
             job.state = TransferJob::State::done();
@@ -232,12 +251,20 @@ QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, 
         ++m_failedJobs;
     m_tokens.remove(id);
     m_gauges.remove(id);
+    // A copy of one file that broke off stays, hidden, for a retry to continue while its row
+    // is in the list; at quit it goes like any other.
+    std::optional<PartialCopy> kept;
     if (discardWritten) {
-        co_await discardCopy(spec, written, cancelled);
+        if (m_quitting)
+            co_await discardCopy(spec, written, cancelled);
+        else
+            kept = co_await keepOrDiscard(spec, written, failure.value_or(QString()), cancelled);
         if (!alive)
             co_return;
     }
-    if (!written.isEmpty())
+    if (kept)
+        keepPartial(id, spec, *kept);
+    else if (!written.isEmpty())
         LiveCopies::remove(writtenOnPhone(spec) ? spec.serial : QString(), written);
     if (m_quitting)
         co_return;

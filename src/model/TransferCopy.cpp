@@ -1,11 +1,14 @@
 #include "model/TransferCopy.h"
 
 #include "bridge/ADB.h"
+#include "bridge/ResumeReplies.h"
+#include "model/LocalDigest.h"
 #include "model/LocalInventory.h"
 #include "model/LocalSettle.h"
 #include "model/StopHandle.h"
 #include "model/transfer/CopyCheck.h"
 #include "model/transfer/DestinationCheck.h"
+#include "model/transfer/PartialCopy.h"
 #include "model/transfer/TransferPaths.h"
 
 #include <QCoro/QCoroFuture>
@@ -110,16 +113,8 @@ QCoro::Task<std::optional<QString>> checkCopy(TransferSpec spec, QString tempora
 // size on the phone has stopped changing.
 QCoro::Task<> discardOnPhone(QString serial, QString temporary, bool isFolder, bool afterCancel)
 {
-    if (afterCancel) {
-        qint64 previous = -1;
-        for (int round = 0; round < 60; ++round) {
-            const qint64 size = co_await ADB::shared().remoteSize(serial, temporary, isFolder);
-            if (size == previous)
-                break;
-            previous = size;
-            co_await QCoro::sleepFor(1s);
-        }
-    }
+    if (afterCancel)
+        co_await phoneWritesEnded(serial, temporary, isFolder);
     const QStringList paths(temporary);
     try {
         co_await ADB::shared().deletePaths(serial, paths);
@@ -130,6 +125,19 @@ QCoro::Task<> discardOnPhone(QString serial, QString temporary, bool isFolder, b
 
 } // namespace
 
+QCoro::Task<qint64> phoneWritesEnded(QString serial, QString temporary, bool isFolder)
+{
+    qint64 previous = -1;
+    for (int round = 0; round < 60; ++round) {
+        const qint64 size = co_await ADB::shared().remoteSize(serial, temporary, isFolder);
+        if (size == previous)
+            break;
+        previous = size;
+        co_await QCoro::sleepFor(1s);
+    }
+    co_return previous;
+}
+
 QString cancelledCopyFailure()
 {
     return QStringLiteral("Cancelled");
@@ -137,7 +145,7 @@ QString cancelledCopyFailure()
 
 QCoro::Task<std::optional<QString>> copyToTemporary(
     TransferSpec spec, QString temporary, CancelTokenPtr token, CopyRun run,
-    std::shared_ptr<StopHandle> monitor, std::shared_ptr<FileInventory> phoneFiles)
+    std::shared_ptr<StopHandle> monitor, std::shared_ptr<FileInventory> phoneFiles, bool keepsPartial)
 {
     const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
     const QString destination = destinationPath(spec);
@@ -165,13 +173,21 @@ QCoro::Task<std::optional<QString>> copyToTemporary(
     else
         args << QStringLiteral("pull") << QStringLiteral("-a");
     args << spec.source << temporary;
+    // A large file goes through the phone's shell, so that what arrived stays for a retry
+    // to continue if the copy breaks off.
+    ChildStreams streams;
+    const std::optional<FileStamp> stamp = toPhone && keepsPartial ? localStamp(spec.source) : std::nullopt;
+    if (stamp && pushKeepsPartial(stamp->size)) {
+        args = ADB::writeArguments(spec.serial, temporary, stamp->modified);
+        streams.inputFile = spec.source;
+    }
     // A name such as ".." (from a dropped path, or a phone that lists one) would put the copy
     // beside its folder or above it: nothing is written then.
     if (const std::optional<QString> outside = destinationOutsideFailure(destination, spec.destDir)) {
         monitor->stop();
         co_return outside;
     }
-    const ProcessResult result = co_await run(args);
+    const ProcessResult result = co_await run(args, streams);
     monitor->stop();
 
     // adb names the path it wrote; the user knows the destination. A push that could not
@@ -181,6 +197,10 @@ QCoro::Task<std::optional<QString>> copyToTemporary(
     std::optional<QString> failure;
     if (token->isCancelled())
         failure = cancelledCopyFailure();
+    else if (const std::optional<QString> onPhone = result.status != 0 && !streams.inputFile.isEmpty()
+                 ? shellWriteFailure(result.error, spec.source, destination)
+                 : std::nullopt)
+        failure = onPhone;
     else if (result.status != 0)
         failure = co_await ADB::shared().copyFailure(spec.serial, output);
     else if (errorLine)

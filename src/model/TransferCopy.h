@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/CancelToken.h"
+#include "bridge/ChildStreams.h"
 #include "bridge/FileInventory.h"
 #include "bridge/ProcessResult.h"
 #include "bridge/SettleCommand.h"
@@ -24,10 +25,15 @@ class StopHandle;
 // (and follows its progress), and `monitor`, the progress monitor's stop, is stopped as soon
 // as adb has ended. A move from the phone first inventories its source into `phoneFiles`:
 // those files are what the copy is checked to hold and what the move then removes.
-using CopyRun = std::function<QCoro::Task<ProcessResult>(QStringList args)>;
+// `streams` is empty but for the runs that continue a partial copy (TransferResume).
+// With `keepsPartial`, a file large enough to be worth continuing (pushKeepsPartial) goes to
+// the phone through its shell, which leaves what arrived when the copy breaks off (the
+// phone removes an unfinished push); it prints no percentage, so only where the adb child's
+// I/O counters follow the copy.
+using CopyRun = std::function<QCoro::Task<ProcessResult>(QStringList args, ChildStreams streams)>;
 QCoro::Task<std::optional<QString>> copyToTemporary(
     TransferSpec spec, QString temporary, CancelTokenPtr token, CopyRun run,
-    std::shared_ptr<StopHandle> monitor, std::shared_ptr<FileInventory> phoneFiles);
+    std::shared_ptr<StopHandle> monitor, std::shared_ptr<FileInventory> phoneFiles, bool keepsPartial = false);
 
 // The failure of a copy cancelled before it took its destination's name.
 QString cancelledCopyFailure();
@@ -40,6 +46,11 @@ SettleStep settleStepOf(const TransferSpec &spec, const QString &temporary);
 // Gives finished copies on the phone `serial` their destinations' names, in order, in as few
 // shell runs as the length of a command allows; for each, how it ended.
 QCoro::Task<QList<SettleOutcome>> settleOnPhone(QString serial, QList<SettleStep> steps);
+
+// Waits until the size of a copy on the phone has stopped changing (after a cancelled push
+// the phone still receives what adb had already sent) and returns it; 0 when it cannot be
+// measured.
+QCoro::Task<qint64> phoneWritesEnded(QString serial, QString temporary, bool isFolder);
 
 // Removes what a copy that did not take its place left at `temporary`, so the destination
 // stays exactly as it was and nothing is left behind. After a cancelled push this waits

@@ -1,5 +1,6 @@
 // What the transfer engine keeps safe, against the real adb and emulated phones: a replace
-// that is cancelled or fails keeps the original, a cancelled copy leaves nothing behind, a
+// that is cancelled or fails keeps the original, a cancelled copy leaves nothing behind (but
+// the hidden partial of one file, kept for its retry), a
 // late cancel tells the truth, a move removes its source only after a whole copy, a phone
 // folder that cannot be read fails its copy, a failed row shows adb's reason, batches run in
 // the order the pane shows them, the model may go away mid-transfer, and the phone's free
@@ -11,6 +12,7 @@
 
 #include "bridge/ADB.h"
 #include "model/AppModel.h"
+#include "model/transfer/TemporaryName.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -74,6 +76,15 @@ QStringList treeOf(const QString &root)
                                           : relative + QLatin1Char('=') + QString::number(it.fileInfo().size()));
     }
     entries.sort();
+    return entries;
+}
+
+// A tree without the hidden copy that a cancelled copy of one file keeps for its retry.
+QStringList withoutPartial(QStringList entries)
+{
+    entries.removeIf([](const QString &entry) {
+        return isTemporaryName(entry.section(QLatin1Char('='), 0, 0).section(QLatin1Char('/'), -1));
+    });
     return entries;
 }
 
@@ -305,8 +316,10 @@ void TransferSafetyTest::cancelKeepsTheDestinationAsItWas()
     }
     QVERIFY_TRANSFERS_FINISHED(*m_model, 1);
     QCOMPARE(stateOf(name), Case::cancelled);
-    // Exactly as before: the original untouched, nothing of the copy beside it.
-    QCOMPARE(treeOf(destHost), before);
+    // Exactly as before: the original untouched, nothing of the copy beside it but, for a
+    // file, its hidden partial that the retry continues.
+    QCOMPARE(folder ? treeOf(destHost) : withoutPartial(treeOf(destHost)), before);
+    QVERIFY(treeOf(destHost).size() <= before.size() + 1);
     if (replace)
         QCOMPARE(readFile(destHost + (folder ? "/tree/big.bin" : "/big.bin")), QByteArray("original"));
 
@@ -344,7 +357,7 @@ void TransferSafetyTest::lateCancelTellsTheTruth()
     // Either the copy is gone and the row says so, or the row is done.
     const Case end = stateOf("late.bin");
     QVERIFY(end == Case::cancelled || end == Case::done);
-    QCOMPARE(treeOf(destHost), end == Case::cancelled ? QStringList() : QStringList{"late.bin=6000000"});
+    QCOMPARE(withoutPartial(treeOf(destHost)), end == Case::cancelled ? QStringList() : QStringList{"late.bin=6000000"});
 }
 
 void TransferSafetyTest::moveKeepsTheSourceOfAShortCopy_data()

@@ -1,10 +1,14 @@
 #include "model/transfer/DoneNote.h"
 
+#include "model/transfer/PartialCopy.h"
+
 #include <QStringList>
 
-QString doneNote(const std::optional<QString> &savedAs, bool moved, qint64 itemsLeftOnPhone)
+QString doneNote(const std::optional<QString> &savedAs, bool moved, qint64 itemsLeftOnPhone, qint64 resumedAt)
 {
     QStringList parts;
+    if (resumedAt > 0)
+        parts << resumedNote(resumedAt);
     if (savedAs)
         parts << QStringLiteral("Saved as \u201C%1\u201D").arg(*savedAs);
     if (moved && itemsLeftOnPhone > 0) {

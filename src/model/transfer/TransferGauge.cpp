@@ -1,5 +1,7 @@
 #include "model/transfer/TransferGauge.h"
 
+#include "model/transfer/PartialCopy.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +40,12 @@ void TransferGauge::counted(double now, qint64 bytes, bool active)
     if (!m_counted || active)
         m_lastActivity = now;
     m_counted = true;
+    add(now, m_resumedAt + bytes);
+}
+
+void TransferGauge::resumeAt(double now, qint64 bytes)
+{
+    m_resumedAt = bytes;
     add(now, bytes);
 }
 
@@ -78,5 +86,6 @@ QString TransferGauge::detail(double now) const
         return QStringLiteral("No data for %1 s \u00B7 check that the phone is unlocked and connected")
             .arg(qint64(std::floor(now - m_lastActivity)));
     }
-    return TransferMeter{m_total, m_bytes, m_samples}.description();
+    const QString measured = TransferMeter{m_total, m_bytes, m_samples}.description();
+    return m_resumedAt > 0 ? resumedNote(m_resumedAt) + QStringLiteral(" \u00B7 ") + measured : measured;
 }

@@ -27,6 +27,7 @@ public:
     // The expected size, once the monitor has measured it; 0 or less means unknown.
     void setTotal(qint64 total);
     bool knowsTotal() const { return m_totalKnown; }
+    qint64 total() const { return m_total; }
 
     // Readings at the monotonic uptime `now` (seconds).
     void polled(double now, qint64 bytes);
@@ -34,6 +35,9 @@ public:
     // The counters' bytes moved since the child started, and whether it read or wrote
     // anything since the previous reading.
     void counted(double now, qint64 bytes, bool active);
+    // A copy that continues a partial of `bytes`: the count starts there, and the counters'
+    // bytes (what this run moves) are counted on top of it.
+    void resumeAt(double now, qint64 bytes);
     // Whether the counters have reported: from then on only they move the count, and a
     // polled size is not taken into account.
     bool isCounted() const { return m_counted; }
@@ -48,7 +52,8 @@ public:
     // less. `markShown` records what the row took.
     bool isDue(double now) const;
     void markShown(double now);
-    // "12 MB of 100 MB · 5 MB/s · 18s left", or, while stalled,
+    // "12 MB of 100 MB · 5 MB/s · 18s left" ("Resumed at 10 MB · 12 MB of 100 MB · …" for a
+    // copy that continues a partial), or, while stalled,
     // "No data for 20 s · check that the phone is unlocked and connected".
     QString detail(double now) const;
 
@@ -60,6 +65,7 @@ private:
     qint64 m_total = 0;
     bool m_totalKnown = false;
     qint64 m_bytes = 0;
+    qint64 m_resumedAt = 0;
     double m_progress = 0.0;
     QList<TransferMeter::Sample> m_samples;
     bool m_counted = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/transfer/PartialCopy.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -78,6 +80,8 @@ public:
     qint64 moved = 0;
     // Absent for rows that cannot be retried (backups, drag pulls).
     std::optional<TransferSpec> spec;
+    // What a failed or cancelled copy of one file left for a retry to continue.
+    std::optional<PartialCopy> partial;
 
     bool operator==(const TransferJob &) const = default;
 };

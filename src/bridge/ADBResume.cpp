@@ -1,0 +1,72 @@
+// The phone's side of continuing a broken copy: the source's state, the checksums, and the
+// runs that send or read the rest of a file.
+#include "bridge/ADB.h"
+#include "bridge/ResumeReplies.h"
+#include "bridge/ShellQuote.h"
+
+QCoro::Task<std::optional<FileStamp>> ADB::fileStamp(QString serial, QString path)
+{
+    try {
+        const ProcessResult result = co_await shell(serial, fileStampCommand(shellQuote(path)));
+        if (result.status != 0)
+            co_return std::nullopt;
+        co_return parseFileStamp(result.output);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<QByteArray>> ADB::md5Of(QString serial, QString path, CancelTokenPtr token)
+{
+    try {
+        const ProcessResult result = co_await shell(serial, QStringLiteral("md5sum ") + shellQuote(path), {}, token);
+        if (result.status != 0)
+            co_return std::nullopt;
+        co_return parseDigest(result.output);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+namespace {
+
+// Without a terminal (-T) the shell protocol keeps standard output, standard error and the
+// exit status apart, and adb ends the command's input when its own input ends.
+QStringList shellWithInput(const QString &serial, const QString &command)
+{
+    return {QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("-T"), command};
+}
+
+QString dated(const QString &quoted, qint64 modified)
+{
+    return QStringLiteral(" && touch -m -d @") + QString::number(modified) + QLatin1Char(' ') + quoted;
+}
+
+} // namespace
+
+QStringList ADB::writeArguments(const QString &serial, const QString &path, qint64 modified)
+{
+    const QString quoted = shellQuote(path);
+    return shellWithInput(serial, QStringLiteral("cat > ") + quoted + dated(quoted, modified));
+}
+
+QStringList ADB::appendArguments(const QString &serial, const QString &partial, qint64 modified)
+{
+    const QString quoted = shellQuote(partial);
+    return shellWithInput(serial, QStringLiteral("cat >> ") + quoted + dated(quoted, modified)
+                                      + QStringLiteral(" && md5sum ") + quoted);
+}
+
+std::optional<QByteArray> ADB::appendedDigest(const ProcessResult &result)
+{
+    if (result.status != 0)
+        return std::nullopt;
+    return parseDigest(result.output);
+}
+
+QStringList ADB::restArguments(const QString &serial, const QString &source, qint64 offset)
+{
+    // exec-out passes the bytes through untouched (no terminal, no line-end translation).
+    return {QStringLiteral("-s"), serial, QStringLiteral("exec-out"),
+            QStringLiteral("tail -c +") + QString::number(offset + 1) + QLatin1Char(' ') + shellQuote(source)};
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QtGlobal>
+
+// A regular file's size and modification time (whole seconds since the epoch): what tells
+// whether a file has changed since a copy of it broke off.
+struct FileStamp
+{
+    qint64 size = 0;
+    qint64 modified = 0;
+
+    bool operator==(const FileStamp &) const = default;
+};

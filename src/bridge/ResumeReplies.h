@@ -1,0 +1,26 @@
+#pragma once
+
+#include "bridge/FileStamp.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The phone's answers when a broken copy is continued, read apart from the runs that get them.
+
+// The toybox command that prints a file's type, size and modification time, and its reading:
+// none unless the path is a regular file.
+QString fileStampCommand(const QString &quotedPath);
+std::optional<FileStamp> parseFileStamp(const QString &text);
+
+// The digest that starts a line of md5sum's output ("d41d8cd98f00b204e9800998ecf8427e  /sdcard/a"),
+// in lowercase; none when the last line that holds one does not start so. A name in the output
+// cannot be mistaken for a digest: only the start of a line is read.
+std::optional<QByteArray> parseDigest(const QString &text);
+
+// The reason of a failed shell run that wrote or appended `source` to `destination` on the
+// phone, when the phone's own command complained ("cat: xwrite: No space left on device"):
+// in the words adb uses for a push that failed on the phone, so a row reads alike whichever
+// way the file went. None when no command of the phone complained (the run broke on the way).
+std::optional<QString> shellWriteFailure(const QString &errorOutput, const QString &source, const QString &destination);

@@ -1,0 +1,82 @@
+// The rows' partial copies: kept while a failed or cancelled copy of one file is in the list,
+// continued by its retry, removed with the row or at quit.
+#include "model/AppModel.h"
+
+#include "model/LiveCopies.h"
+#include "model/TransferCopy.h"
+
+#include <QPointer>
+
+#include <chrono>
+
+namespace {
+
+double uptime()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+QString partialOwner(const TransferSpec &spec)
+{
+    return spec.kind == TransferJob::Kind::toAndroid ? spec.serial : QString();
+}
+
+} // namespace
+
+std::optional<PartialCopy> AppModel::partialOf(const QUuid &id) const
+{
+    for (const TransferJob &job : m_transfers) {
+        if (job.id == id)
+            return job.partial;
+    }
+    return std::nullopt;
+}
+
+void AppModel::startJobAt(const QUuid &id, qint64 offset)
+{
+    // A gauge never goes back: starting over takes a new one, with the total already measured.
+    const TransferGauge previous = gauge(id);
+    m_gauges.remove(id);
+    TransferGauge &fresh = gauge(id);
+    if (previous.knowsTotal())
+        fresh.setTotal(previous.total());
+    if (offset > 0) {
+        fresh.resumeAt(uptime(), offset);
+        m_resumedAt.insert(id, offset);
+    } else {
+        m_resumedAt.remove(id);
+    }
+    const double progress = fresh.progress();
+    const QString detail = offset > 0 ? resumedNote(offset) : QString();
+    updateJob(id, [progress, &detail](TransferJob &job) {
+        job.progress = progress;
+        job.detail = detail;
+    });
+}
+
+void AppModel::keepPartial(const QUuid &id, const TransferSpec &spec, const PartialCopy &kept)
+{
+    bool held = false;
+    updateJob(id, [&held, &kept](TransferJob &job) {
+        if (!job.state.isFinished())
+            return;
+        job.partial = kept;
+        held = true;
+    });
+    if (held)
+        return;
+    TransferJob orphan;
+    orphan.spec = spec;
+    orphan.partial = kept;
+    launch(discardPartials({orphan}));
+}
+
+QCoro::Task<> AppModel::discardPartials(QList<TransferJob> rows)
+{
+    for (const TransferJob &row : rows) {
+        if (!row.partial || !row.spec)
+            continue;
+        co_await discardCopy(*row.spec, row.partial->path, false);
+        LiveCopies::remove(partialOwner(*row.spec), row.partial->path);
+    }
+}

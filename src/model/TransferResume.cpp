@@ -1,0 +1,166 @@
+#include "model/TransferResume.h"
+
+#include "bridge/ADB.h"
+#include "bridge/ResumeReplies.h"
+#include "model/LocalDigest.h"
+#include "model/StopHandle.h"
+#include "model/transfer/TransferPaths.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// How a continued copy ended: whole (checked), failed (with the row's reason), or neither:
+// its whole did not match the source, and the copy starts over.
+struct Continued
+{
+    bool whole = false;
+    std::optional<QString> failure;
+};
+
+Continued wholeCopy()
+{
+    return Continued{true, std::nullopt};
+}
+
+Continued failedCopy(const QString &reason)
+{
+    return Continued{false, reason};
+}
+
+// The local work runs on the thread pool; started outside the coroutines, away from g++ 12's
+// mishandling of captured temporaries across a co_await.
+QFuture<std::optional<QByteArray>> startLocalMd5(const QString &path, const CancelTokenPtr &token)
+{
+    return QtConcurrent::run([path, token] { return localMd5(path, token); });
+}
+
+std::optional<qint64> localSize(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    return info.size();
+}
+
+bool setModified(const QString &path, qint64 modified)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite)
+        && file.setFileTime(QDateTime::fromSecsSinceEpoch(modified), QFileDevice::FileModificationTime);
+}
+
+// The reason of a failed append, with the hidden name it wrote shown as the destination.
+QCoro::Task<QString> runFailure(TransferSpec spec, QString temporary, ProcessResult result)
+{
+    const QString destination = destinationPath(spec);
+    if (const std::optional<QString> onPhone = shellWriteFailure(result.error, spec.source, destination))
+        co_return *onPhone;
+    const QString output = QString(result.output + result.error).replace(temporary, destination);
+    co_return co_await ADB::shared().copyFailure(spec.serial, output);
+}
+
+// The rest of a local file appended to the partial on the phone, in one run that also gives
+// the partial the source's time and prints its MD5; the local MD5 is taken meanwhile.
+QCoro::Task<Continued> continuePush(TransferSpec spec, PartialCopy kept, qint64 offset, CancelTokenPtr token,
+                                    CopyRun run)
+{
+    QFuture<std::optional<QByteArray>> localDigest = startLocalMd5(spec.source, token);
+    const ChildStreams rest{spec.source, offset, QString()};
+    const ProcessResult result =
+        co_await run(ADB::appendArguments(spec.serial, kept.path, kept.source.modified), rest);
+    const std::optional<QByteArray> local = co_await localDigest;
+    if (token->isCancelled())
+        co_return failedCopy(cancelledCopyFailure());
+    if (result.status != 0)
+        co_return failedCopy(co_await runFailure(spec, kept.path, result));
+    const std::optional<QByteArray> phone = ADB::appendedDigest(result);
+    co_return Continued{phone && local && *phone == *local, std::nullopt};
+}
+
+// The rest of a phone file read from `offset` on and appended to the local partial; then the
+// MD5 of the whole on both sides at once.
+QCoro::Task<Continued> continuePull(TransferSpec spec, PartialCopy kept, qint64 offset, CancelTokenPtr token,
+                                    CopyRun run)
+{
+    const ChildStreams rest{QString(), 0, kept.path};
+    const ProcessResult result = co_await run(ADB::restArguments(spec.serial, spec.source, offset), rest);
+    if (token->isCancelled())
+        co_return failedCopy(cancelledCopyFailure());
+    // exec-out passes no exit status: a short read shows in the size and the checksum.
+    if (result.status != 0 || localSize(kept.path) != kept.source.size)
+        co_return Continued{};
+    QFuture<std::optional<QByteArray>> localDigest = startLocalMd5(kept.path, token);
+    const std::optional<QByteArray> phone = co_await ADB::shared().md5Of(spec.serial, spec.source, token);
+    const std::optional<QByteArray> local = co_await localDigest;
+    if (token->isCancelled())
+        co_return failedCopy(cancelledCopyFailure());
+    if (!phone || !local || *phone != *local)
+        co_return Continued{};
+    if (!setModified(kept.path, kept.source.modified))
+        co_return failedCopy(QStringLiteral("Couldn't give the copy of \u201C%1\u201D its date.")
+                                 .arg(lastPathComponent(destinationPath(spec))));
+    co_return wholeCopy();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<PartialCopy>> keepOrDiscard(TransferSpec spec, QString temporary, QString failure,
+                                                      bool afterCancel)
+{
+    const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
+    // A copy that ran out of room would keep the room taken while the user makes some.
+    const bool full = failure.contains(QLatin1String("No space left on device"));
+    std::optional<qint64> size;
+    std::optional<FileStamp> source;
+    bool waited = false;
+    if (!full && toPhone && QFileInfo(spec.source).isFile()) {
+        size = afterCancel ? co_await phoneWritesEnded(spec.serial, temporary, false)
+                           : co_await ADB::shared().remoteSize(spec.serial, temporary, false);
+        waited = afterCancel;
+        source = localStamp(spec.source);
+    } else if (!full && spec.kind == TransferJob::Kind::toMac && !spec.deleteSource && QFileInfo(temporary).isFile()) {
+        size = localSize(temporary);
+        source = co_await ADB::shared().fileStamp(spec.serial, spec.source);
+    }
+    if (size && *size > 0 && source && *size <= source->size)
+        co_return PartialCopy{temporary, *source};
+    co_await discardCopy(spec, temporary, afterCancel && !waited);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> resumeOrCopy(
+    TransferSpec spec, PartialCopy kept, CancelTokenPtr token, CopyRun run,
+    std::shared_ptr<StopHandle> monitor, std::shared_ptr<FileInventory> phoneFiles,
+    std::function<void(qint64 offset)> startsAt, bool keepsPartial)
+{
+    const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
+    std::optional<FileStamp> sourceNow;
+    std::optional<qint64> partialSize;
+    if (toPhone) {
+        sourceNow = localStamp(spec.source);
+        const qint64 size = co_await ADB::shared().remoteSize(spec.serial, kept.path, false);
+        if (size > 0)
+            partialSize = size;
+    } else {
+        sourceNow = co_await ADB::shared().fileStamp(spec.serial, spec.source);
+        partialSize = localSize(kept.path);
+    }
+    const qint64 offset = resumeOffset(kept, sourceNow, partialSize);
+    if (offset > 0 && !token->isCancelled()) {
+        startsAt(offset);
+        const Continued continued = toPhone ? co_await continuePush(spec, kept, offset, token, run)
+                                            : co_await continuePull(spec, kept, offset, token, run);
+        if (continued.whole || continued.failure) {
+            monitor->stop();
+            co_return continued.failure;
+        }
+    }
+    // The source changed, or the partial did not hold its start: the copy starts over.
+    startsAt(0);
+    co_return co_await copyToTemporary(spec, kept.path, token, run, monitor, phoneFiles, keepsPartial);
+}
