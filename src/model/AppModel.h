@@ -452,6 +452,15 @@ private:
     // child's I/O counters or from adb's own percentage lines, into the job's gauge while
     // the run lasts.
     QCoro::Task<ProcessResult> runCopy(QUuid id, QStringList args, CancelTokenPtr token);
+    // The same for one adb run that copies the batch `ids` (of `sizes` bytes, in that order):
+    // the counters' bytes go to each job in turn, the one after another.
+    QCoro::Task<ProcessResult> runBatchCopy(QList<QUuid> ids, QList<qint64> sizes, QStringList args, CancelTokenPtr token);
+    // How many jobs at the front of the queue one adb run copies together (BatchPlan): 0
+    // unless at least two, and none where adb's progress is read from its own lines.
+    qsizetype batchAtFront() const;
+    // Copies the first `length` jobs of the queue in one run (BatchCopy); each then settles,
+    // fails or is cancelled on its own, and those the run did not reach are queued again.
+    QCoro::Task<> runBatch(qsizetype length);
     // The gauge of a running job, made on first use; the worker drops it with the outcome.
     TransferGauge &gauge(const QUuid &id);
     // Writes the gauge's bar and detail into the job's row.

@@ -4,9 +4,11 @@
 
 #include "bridge/ADB.h"
 #include "bridge/ProcessStartError.h"
+#include "model/BatchCopy.h"
 #include "model/LiveCopies.h"
 #include "model/StopHandle.h"
 #include "model/TransferCopy.h"
+#include "model/transfer/BatchPlan.h"
 #include "model/transfer/DoneNote.h"
 #include "model/transfer/TemporaryName.h"
 #include "model/transfer/TransferPaths.h"
@@ -14,6 +16,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -77,6 +80,12 @@ QCoro::Task<> AppModel::runWorker()
                 co_return;
             if (m_queue.isEmpty())
                 break;
+            continue;
+        }
+        if (const qsizetype length = batchAtFront(); length > 0) {
+            co_await runBatch(length);
+            if (!alive)
+                co_return;
             continue;
         }
         const PendingTransfer item = m_queue.takeFirst();
@@ -218,6 +227,14 @@ QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, 
     }
     if (!written.isEmpty())
         LiveCopies::remove(writtenOnPhone(spec) ? spec.serial : QString(), written);
+    if (writtenOnPhone(spec)) {
+        // The last item of a batch to end takes its staging folder with it.
+        if (const std::optional<BatchStagings::Ended> staging = BatchStagings::release(spec.serial, written)) {
+            co_await discardOnPhone(spec.serial, staging->path, true, staging->afterCancel);
+            if (!alive)
+                co_return;
+        }
+    }
     if (m_quitting)
         co_return;
 
@@ -230,6 +247,135 @@ QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, 
     if (spec.kind == TransferJob::Kind::toMac || spec.deleteSource)
         reloadMac();
     reloadAndroidBetweenJobs();
+}
+
+qsizetype AppModel::batchAtFront() const
+{
+    // Without the counters each file's row follows adb's own lines, which only a run of its
+    // own prints for it.
+    if (!m_copyProgress.counters)
+        return 0;
+    const BatchLimits limits;
+    QList<BatchCandidate> candidates;
+    for (const PendingTransfer &item : m_queue) {
+        if (candidates.size() == limits.files)
+            break;
+        // A source that is gone stays in the batch: adb names it in its error line.
+        const QFileInfo source(item.spec.source);
+        const bool plainFile = !source.isSymLink() && (!source.exists() || source.isFile());
+        candidates << BatchCandidate{item.spec, plainFile, plainFile ? source.size() : 0};
+        if (!plainFile || item.spec.kind != TransferJob::Kind::toAndroid)
+            break;
+    }
+    return batchLength(candidates, limits);
+}
+
+QCoro::Task<> AppModel::runBatch(qsizetype length)
+{
+    const QPointer<AppModel> alive(this);
+    QList<BatchItem> items;
+    QList<QUuid> ids;
+    QList<qint64> sizes;
+    bool besideSettles = true;
+    for (qsizetype i = 0; i < length; ++i) {
+        const PendingTransfer item = m_queue.takeFirst();
+        const auto token = std::make_shared<CancelToken>();
+        m_tokens.insert(item.jobID, token);
+        const qint64 size = QFileInfo(item.spec.source).size();
+        items << BatchItem{item.jobID, item.spec, size, token};
+        ids << item.jobID;
+        sizes << size;
+        besideSettles = besideSettles && canCopyBesideSettles(item.spec);
+    }
+    if (!besideSettles) {
+        co_await settlesFinished();
+        if (!alive)
+            co_return;
+    }
+    const QString serial = items.first().spec.serial;
+    QString folder = items.first().spec.destDir;
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const QString staging = folder + QLatin1Char('/') + batchStagingName(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    BatchStagings::open(serial, staging, items.size());
+    for (const BatchItem &item : std::as_const(items)) {
+        LiveCopies::add(serial, batchWrittenPath(staging, item.spec));
+        gauge(item.id).setTotal(item.size);
+        updateJob(item.id, [&item](TransferJob &job) { job.indeterminate = item.size < 1; });
+    }
+    m_copyingJob = ids.first();
+    showFrontJobRunning();
+
+    const auto runToken = std::make_shared<CancelToken>();
+    const auto watching = std::make_shared<StopHandle>();
+    launch(cancelRunWithItems(items, runToken, watching));
+    const CopyRun run = [this, ids, sizes, runToken](QStringList args) { return runBatchCopy(ids, sizes, args, runToken); };
+    QList<BatchOutcome> outcomes;
+    try {
+        outcomes = co_await pushBatch(staging, items, runToken, run);
+    } catch (...) {
+        BatchOutcome failed;
+        failed.kind = BatchOutcome::Kind::failed;
+        failed.message = failureText(std::current_exception());
+        outcomes = QList<BatchOutcome>(items.size(), failed);
+    }
+    watching->stop();
+    if (runToken->isCancelled())
+        BatchStagings::markCancelled(serial, staging);
+    if (!alive) {
+        // Copies that landed after the model went still take their names.
+        QList<SettleStep> steps;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (outcomes.at(i).kind == BatchOutcome::Kind::landed)
+                steps << settleStepOf(items.at(i).spec, batchWrittenPath(staging, items.at(i).spec));
+        }
+        if (!steps.isEmpty())
+            co_await settleOnPhone(serial, steps);
+        co_return;
+    }
+    m_copyingJob = QUuid();
+
+    // Each item goes its own way, in the queue's order; those the run did not reach go back
+    // to the front of the queue, also in order.
+    QList<PendingTransfer> again;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const BatchItem &item = items.at(i);
+        const QString written = batchWrittenPath(staging, item.spec);
+        const BatchOutcome &made = outcomes.at(i);
+        switch (made.kind) {
+        case BatchOutcome::Kind::landed:
+            settleBesideNextCopy({item.id, item.spec, written, item.token});
+            break;
+        case BatchOutcome::Kind::again:
+            m_tokens.remove(item.id);
+            m_gauges.remove(item.id);
+            LiveCopies::remove(serial, written);
+            updateJob(item.id, [](TransferJob &job) {
+                job.state = TransferJob::State::queued();
+                job.progress = 0.0;
+                job.detail.clear();
+            });
+            again << PendingTransfer{item.id, item.spec};
+            if (const std::optional<BatchStagings::Ended> ended = BatchStagings::release(serial, written)) {
+                co_await discardOnPhone(serial, ended->path, true, ended->afterCancel);
+                if (!alive)
+                    co_return;
+            }
+            break;
+        case BatchOutcome::Kind::failed:
+        case BatchOutcome::Kind::cancelled: {
+            co_await settlesFinished();
+            if (!alive)
+                co_return;
+            const std::optional<QString> failure = made.message;
+            co_await finishJob(item.id, item.spec, written, item.token, failure, true, std::nullopt, {});
+            if (!alive)
+                co_return;
+            break;
+        }
+        }
+    }
+    m_queue = again + m_queue;
 }
 
 void AppModel::reloadAndroidBetweenJobs()

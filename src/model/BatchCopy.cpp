@@ -1,0 +1,171 @@
+#include "model/BatchCopy.h"
+
+#include "bridge/ADB.h"
+#include "bridge/ADBError.h"
+#include "bridge/ProcessStartError.h"
+#include "model/LiveCopies.h"
+#include "model/StopHandle.h"
+#include "model/transfer/BatchPlan.h"
+#include "model/transfer/TransferPaths.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// How often a running batch looks for a cancelled row: well inside the second a cancel may take.
+constexpr std::chrono::milliseconds cancelCheck(50);
+
+BatchOutcome outcome(BatchOutcome::Kind kind, const QString &message = {})
+{
+    BatchOutcome made;
+    made.kind = kind;
+    made.message = message;
+    return made;
+}
+
+// The size a copy must have to be whole: the source's as it is now (-1 when it is gone).
+qint64 sourceSize(const TransferSpec &spec)
+{
+    const QFileInfo source(spec.source);
+    return source.isFile() ? source.size() : -1;
+}
+
+struct Staging
+{
+    qsizetype items = 0;
+    bool cancelled = false;
+};
+
+QHash<QString, Staging> &stagings()
+{
+    static QHash<QString, Staging> open;
+    return open;
+}
+
+QString stagingKey(const QString &serial, const QString &path)
+{
+    return serial + QLatin1Char('\n') + path;
+}
+
+} // namespace
+
+QCoro::Task<QList<BatchOutcome>> pushBatch(QString staging, QList<BatchItem> items, CancelTokenPtr runToken,
+                                           CopyRun run)
+{
+    const QString serial = items.first().spec.serial;
+    QList<BatchOutcome> outcomes;
+    const auto everyItem = [&items](const BatchOutcome &made) { return QList<BatchOutcome>(items.size(), made); };
+    try {
+        co_await ADB::shared().createFolder(serial, staging);
+    } catch (const ADBError &error) {
+        co_return everyItem(outcome(BatchOutcome::Kind::failed, error.message()));
+    } catch (const ProcessStartError &error) {
+        co_return everyItem(outcome(BatchOutcome::Kind::failed, error.message()));
+    }
+
+    QStringList sources;
+    QStringList args{QStringLiteral("-s"), serial, QStringLiteral("push")};
+    bool moves = false;
+    for (const BatchItem &item : std::as_const(items)) {
+        sources << item.spec.source;
+        moves = moves || item.spec.deleteSource;
+    }
+    args << sources << staging + QLatin1Char('/');
+    if (runToken->isCancelled())
+        co_return everyItem(outcome(BatchOutcome::Kind::again));
+    const ProcessResult result = co_await run(args);
+    const QString output = result.output + result.error;
+    const QHash<qsizetype, QString> errors = itemErrors(output, sources);
+    const bool cancelled = runToken->isCancelled();
+    const bool clean = !cancelled && result.status == 0 && !ADB::errorLine(output);
+
+    // Which copies are whole is read from the phone unless adb reported every file pushed.
+    FileInventory landed;
+    if (!clean || moves) {
+        try {
+            landed = co_await ADB::shared().fileInventory(serial, staging);
+        } catch (const std::exception &) {
+            // Nothing is known to have landed: the items fail or run again below.
+        }
+    }
+    bool progress = false;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const BatchItem &item = items.at(i);
+        const QString name = QLatin1Char('/') + lastPathComponent(item.spec.source);
+        if (item.token->isCancelled()) {
+            outcomes << outcome(BatchOutcome::Kind::cancelled, cancelledCopyFailure());
+        } else if (errors.contains(i)) {
+            outcomes << outcome(BatchOutcome::Kind::failed, errors.value(i));
+            progress = true;
+        } else if ((clean && !item.spec.deleteSource)
+                   || (landed.files.contains(name) && landed.files.value(name) == sourceSize(item.spec))) {
+            outcomes << outcome(BatchOutcome::Kind::landed);
+            progress = true;
+        } else if (clean) {
+            // Only a move gets here: its copy does not hold the source as it is now.
+            outcomes << outcome(BatchOutcome::Kind::failed,
+                                QStringLiteral("The copy of \u201C%1\u201D was incomplete, so the original was kept.")
+                                    .arg(lastPathComponent(destinationPath(item.spec))));
+            progress = true;
+        } else {
+            outcomes << outcome(BatchOutcome::Kind::again);
+        }
+    }
+    // A run that failed without landing or naming anything fails the rest with its reason;
+    // otherwise they run again, in a run of their own, so every run moves the queue on.
+    if (!cancelled && !progress) {
+        const QString failure = co_await ADB::shared().copyFailure(serial, output);
+        for (BatchOutcome &made : outcomes) {
+            if (made.kind == BatchOutcome::Kind::again)
+                made = outcome(BatchOutcome::Kind::failed, failure);
+        }
+    }
+    co_return outcomes;
+}
+
+QCoro::Task<> cancelRunWithItems(QList<BatchItem> items, CancelTokenPtr runToken, std::shared_ptr<StopHandle> stop)
+{
+    while (!stop->isStopped()) {
+        const bool cancelled = std::any_of(items.cbegin(), items.cend(), [](const BatchItem &item) { return item.token->isCancelled(); });
+        if (cancelled) {
+            runToken->cancel();
+            co_return;
+        }
+        co_await stop->sleep(cancelCheck);
+    }
+}
+
+namespace BatchStagings {
+
+void open(const QString &serial, const QString &path, qsizetype items)
+{
+    stagings().insert(stagingKey(serial, path), Staging{items, false});
+    LiveCopies::add(serial, path);
+}
+
+void markCancelled(const QString &serial, const QString &path)
+{
+    const auto found = stagings().find(stagingKey(serial, path));
+    if (found != stagings().end())
+        found->cancelled = true;
+}
+
+std::optional<Ended> release(const QString &serial, const QString &written)
+{
+    const QString path = written.left(std::max<qsizetype>(written.lastIndexOf(QLatin1Char('/')), 0));
+    const auto found = stagings().find(stagingKey(serial, path));
+    if (found == stagings().end())
+        return std::nullopt;
+    if (--found->items > 0)
+        return std::nullopt;
+    const Ended ended{path, found->cancelled};
+    stagings().erase(found);
+    LiveCopies::remove(serial, path);
+    return ended;
+}
+
+} // namespace BatchStagings
