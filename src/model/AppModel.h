@@ -8,6 +8,7 @@
 #include "bridge/ProcessResult.h"
 #include "bridge/StorageVolume.h"
 #include "drives/DriveInfo.h"
+#include "model/BatchCopy.h"
 #include "model/transfer/BackupPlan.h"
 #include "model/transfer/ConflictPrompt.h"
 #include "model/transfer/CopyProgressOptions.h"
@@ -461,6 +462,10 @@ private:
     // Copies the first `length` jobs of the queue in one run (BatchCopy); each then settles,
     // fails or is cancelled on its own, and those the run did not reach are queued again.
     QCoro::Task<> runBatch(qsizetype length);
+    // A pulled batch item whose copy is whole at `written` takes its name here and ends.
+    QCoro::Task<> settlePulled(BatchItem item, QString written);
+    // Removes a batch's staging folder once its last item has ended.
+    QCoro::Task<> removeStaging(TransferSpec spec, BatchStagings::Ended staging);
     // The gauge of a running job, made on first use; the worker drops it with the outcome.
     TransferGauge &gauge(const QUuid &id);
     // Writes the gauge's bar and detail into the job's row.

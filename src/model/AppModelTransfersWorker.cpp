@@ -227,10 +227,10 @@ QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, 
     }
     if (!written.isEmpty())
         LiveCopies::remove(writtenOnPhone(spec) ? spec.serial : QString(), written);
-    if (writtenOnPhone(spec)) {
-        // The last item of a batch to end takes its staging folder with it.
-        if (const std::optional<BatchStagings::Ended> staging = BatchStagings::release(spec.serial, written)) {
-            co_await discardOnPhone(spec.serial, staging->path, true, staging->afterCancel);
+    // The last item of a batch to end takes its staging folder with it.
+    if (!written.isEmpty()) {
+        if (const std::optional<BatchStagings::Ended> staging = BatchStagings::release(writtenOnPhone(spec) ? spec.serial : QString(), written)) {
+            co_await removeStaging(spec, *staging);
             if (!alive)
                 co_return;
         }
@@ -256,15 +256,28 @@ qsizetype AppModel::batchAtFront() const
     if (!m_copyProgress.counters)
         return 0;
     const BatchLimits limits;
+    // A pull is known to copy a plain file, and its size, from the phone pane's listing.
+    QHash<QString, const FileEntry *> listed;
+    if (!m_queue.isEmpty() && m_queue.first().spec.kind == TransferJob::Kind::toMac) {
+        for (const FileEntry &entry : m_androidItems)
+            listed.insert(entry.path, &entry);
+    }
     QList<BatchCandidate> candidates;
     for (const PendingTransfer &item : m_queue) {
         if (candidates.size() == limits.files)
             break;
-        // A source that is gone stays in the batch: adb names it in its error line.
-        const QFileInfo source(item.spec.source);
-        const bool plainFile = !source.isSymLink() && (!source.exists() || source.isFile());
-        candidates << BatchCandidate{item.spec, plainFile, plainFile ? source.size() : 0};
-        if (!plainFile || item.spec.kind != TransferJob::Kind::toAndroid)
+        BatchCandidate candidate{item.spec, false, 0};
+        if (item.spec.kind == TransferJob::Kind::toAndroid) {
+            // A source that is gone stays in the batch: adb names it in its error line.
+            const QFileInfo source(item.spec.source);
+            candidate.plainFile = !source.isSymLink() && (!source.exists() || source.isFile());
+            candidate.size = candidate.plainFile ? source.size() : 0;
+        } else if (const FileEntry *entry = listed.value(item.spec.source)) {
+            candidate.plainFile = !entry->isDirectory;
+            candidate.size = entry->size;
+        }
+        candidates << candidate;
+        if (!candidate.plainFile)
             break;
     }
     return batchLength(candidates, limits);
@@ -276,12 +289,16 @@ QCoro::Task<> AppModel::runBatch(qsizetype length)
     QList<BatchItem> items;
     QList<QUuid> ids;
     QList<qint64> sizes;
+    QHash<QString, qint64> listedSizes;
+    for (const FileEntry &entry : std::as_const(m_androidItems))
+        listedSizes.insert(entry.path, entry.size);
     bool besideSettles = true;
     for (qsizetype i = 0; i < length; ++i) {
         const PendingTransfer item = m_queue.takeFirst();
         const auto token = std::make_shared<CancelToken>();
         m_tokens.insert(item.jobID, token);
-        const qint64 size = QFileInfo(item.spec.source).size();
+        const qint64 size = item.spec.kind == TransferJob::Kind::toAndroid ? QFileInfo(item.spec.source).size()
+                                                                          : listedSizes.value(item.spec.source);
         items << BatchItem{item.jobID, item.spec, size, token};
         ids << item.jobID;
         sizes << size;
@@ -292,14 +309,16 @@ QCoro::Task<> AppModel::runBatch(qsizetype length)
         if (!alive)
             co_return;
     }
-    const QString serial = items.first().spec.serial;
+    const bool toPhone = items.first().spec.kind == TransferJob::Kind::toAndroid;
+    // The staging folder's side: the phone's serial, or empty for this computer.
+    const QString side = toPhone ? items.first().spec.serial : QString();
     QString folder = items.first().spec.destDir;
     while (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     const QString staging = folder + QLatin1Char('/') + batchStagingName(QUuid::createUuid().toString(QUuid::Id128).left(8));
-    BatchStagings::open(serial, staging, items.size());
+    BatchStagings::open(side, staging, items.size());
     for (const BatchItem &item : std::as_const(items)) {
-        LiveCopies::add(serial, batchWrittenPath(staging, item.spec));
+        LiveCopies::add(side, batchWrittenPath(staging, item.spec));
         gauge(item.id).setTotal(item.size);
         updateJob(item.id, [&item](TransferJob &job) { job.indeterminate = item.size < 1; });
     }
@@ -312,7 +331,7 @@ QCoro::Task<> AppModel::runBatch(qsizetype length)
     const CopyRun run = [this, ids, sizes, runToken](QStringList args) { return runBatchCopy(ids, sizes, args, runToken); };
     QList<BatchOutcome> outcomes;
     try {
-        outcomes = co_await pushBatch(staging, items, runToken, run);
+        outcomes = co_await copyBatch(staging, items, runToken, run);
     } catch (...) {
         BatchOutcome failed;
         failed.kind = BatchOutcome::Kind::failed;
@@ -320,17 +339,17 @@ QCoro::Task<> AppModel::runBatch(qsizetype length)
         outcomes = QList<BatchOutcome>(items.size(), failed);
     }
     watching->stop();
-    if (runToken->isCancelled())
-        BatchStagings::markCancelled(serial, staging);
+    if (runToken->isCancelled() && toPhone)
+        BatchStagings::markCancelled(side, staging);
     if (!alive) {
-        // Copies that landed after the model went still take their names.
+        // Copies that landed on the phone after the model went still take their names.
         QList<SettleStep> steps;
         for (qsizetype i = 0; i < items.size(); ++i) {
-            if (outcomes.at(i).kind == BatchOutcome::Kind::landed)
+            if (toPhone && outcomes.at(i).kind == BatchOutcome::Kind::landed)
                 steps << settleStepOf(items.at(i).spec, batchWrittenPath(staging, items.at(i).spec));
         }
         if (!steps.isEmpty())
-            co_await settleOnPhone(serial, steps);
+            co_await settleOnPhone(side, steps);
         co_return;
     }
     m_copyingJob = QUuid();
@@ -344,20 +363,29 @@ QCoro::Task<> AppModel::runBatch(qsizetype length)
         const BatchOutcome &made = outcomes.at(i);
         switch (made.kind) {
         case BatchOutcome::Kind::landed:
-            settleBesideNextCopy({item.id, item.spec, written, item.token});
+            if (toPhone) {
+                settleBesideNextCopy({item.id, item.spec, written, item.token});
+                break;
+            }
+            co_await settlesFinished();
+            if (!alive)
+                co_return;
+            co_await settlePulled(item, written);
+            if (!alive)
+                co_return;
             break;
         case BatchOutcome::Kind::again:
             m_tokens.remove(item.id);
             m_gauges.remove(item.id);
-            LiveCopies::remove(serial, written);
+            LiveCopies::remove(side, written);
             updateJob(item.id, [](TransferJob &job) {
                 job.state = TransferJob::State::queued();
                 job.progress = 0.0;
                 job.detail.clear();
             });
             again << PendingTransfer{item.id, item.spec};
-            if (const std::optional<BatchStagings::Ended> ended = BatchStagings::release(serial, written)) {
-                co_await discardOnPhone(serial, ended->path, true, ended->afterCancel);
+            if (const std::optional<BatchStagings::Ended> ended = BatchStagings::release(side, written)) {
+                co_await removeStaging(item.spec, *ended);
                 if (!alive)
                     co_return;
             }
@@ -376,6 +404,35 @@ QCoro::Task<> AppModel::runBatch(qsizetype length)
         }
     }
     m_queue = again + m_queue;
+}
+
+QCoro::Task<> AppModel::settlePulled(BatchItem item, QString written)
+{
+    const QPointer<AppModel> alive(this);
+    std::optional<QString> failure;
+    std::optional<QString> savedAs;
+    const SettleOutcome outcome = co_await settleOnComputer(item.spec, written);
+    if (!alive)
+        co_return;
+    if (outcome.kind == SettleOutcome::Kind::failed) {
+        failure = outcome.message;
+    } else if (outcome.kind == SettleOutcome::Kind::nameTaken) {
+        const FreeNameSettle renamed = co_await settleUnderFreeName(item.id, item.spec, written);
+        if (!alive)
+            co_return;
+        failure = renamed.failure;
+        if (!failure)
+            savedAs = renamed.name;
+    }
+    co_await finishJob(item.id, item.spec, written, item.token, failure, failure.has_value(), savedAs, {});
+}
+
+QCoro::Task<> AppModel::removeStaging(TransferSpec spec, BatchStagings::Ended staging)
+{
+    if (writtenOnPhone(spec))
+        co_await discardOnPhone(spec.serial, staging.path, true, staging.afterCancel);
+    else
+        co_await discardCopy(spec, staging.path, false);
 }
 
 void AppModel::reloadAndroidBetweenJobs()

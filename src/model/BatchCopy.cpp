@@ -8,11 +8,16 @@
 #include "model/transfer/BatchPlan.h"
 #include "model/transfer/TransferPaths.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,22 +58,35 @@ QString stagingKey(const QString &serial, const QString &path)
 
 } // namespace
 
-QCoro::Task<QList<BatchOutcome>> pushBatch(QString staging, QList<BatchItem> items, CancelTokenPtr runToken,
+QCoro::Task<QList<BatchOutcome>> copyBatch(QString staging, QList<BatchItem> items, CancelTokenPtr runToken,
                                            CopyRun run)
 {
     const QString serial = items.first().spec.serial;
+    const bool toPhone = items.first().spec.kind == TransferJob::Kind::toAndroid;
     QList<BatchOutcome> outcomes;
     const auto everyItem = [&items](const BatchOutcome &made) { return QList<BatchOutcome>(items.size(), made); };
-    try {
-        co_await ADB::shared().createFolder(serial, staging);
-    } catch (const ADBError &error) {
-        co_return everyItem(outcome(BatchOutcome::Kind::failed, error.message()));
-    } catch (const ProcessStartError &error) {
-        co_return everyItem(outcome(BatchOutcome::Kind::failed, error.message()));
+    // adb copies several files only into a folder that exists.
+    if (toPhone) {
+        try {
+            co_await ADB::shared().createFolder(serial, staging);
+        } catch (const ADBError &error) {
+            co_return everyItem(outcome(BatchOutcome::Kind::failed, error.message()));
+        } catch (const ProcessStartError &error) {
+            co_return everyItem(outcome(BatchOutcome::Kind::failed, error.message()));
+        }
+    } else if (::mkdir(QFile::encodeName(staging).constData(), 0700) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        co_return everyItem(outcome(BatchOutcome::Kind::failed,
+                                    QStringLiteral("Couldn't write in the folder \u201C%1\u201D: %2.")
+                                        .arg(lastPathComponent(items.first().spec.destDir), reason)));
     }
 
     QStringList sources;
-    QStringList args{QStringLiteral("-s"), serial, QStringLiteral("push")};
+    QStringList args{QStringLiteral("-s"), serial};
+    if (toPhone)
+        args << QStringLiteral("push");
+    else
+        args << QStringLiteral("pull") << QStringLiteral("-a");
     bool moves = false;
     for (const BatchItem &item : std::as_const(items)) {
         sources << item.spec.source;
@@ -83,26 +101,34 @@ QCoro::Task<QList<BatchOutcome>> pushBatch(QString staging, QList<BatchItem> ite
     const bool cancelled = runToken->isCancelled();
     const bool clean = !cancelled && result.status == 0 && !ADB::errorLine(output);
 
-    // Which copies are whole is read from the phone unless adb reported every file pushed.
-    FileInventory landed;
-    if (!clean || moves) {
+    // Which copies are whole is read from where they were written unless adb reported every
+    // file copied: a pushed copy needs its source's size now, a pulled one the size the
+    // phone listed.
+    FileInventory onPhone;
+    if (toPhone && (!clean || moves)) {
         try {
-            landed = co_await ADB::shared().fileInventory(serial, staging);
+            onPhone = co_await ADB::shared().fileInventory(serial, staging);
         } catch (const std::exception &) {
             // Nothing is known to have landed: the items fail or run again below.
         }
     }
+    const auto whole = [&onPhone, &staging, toPhone](const BatchItem &item) {
+        if (!toPhone) {
+            const QFileInfo copy(batchWrittenPath(staging, item.spec));
+            return copy.isFile() && !copy.isSymLink() && copy.size() == item.size;
+        }
+        const QString name = QLatin1Char('/') + lastPathComponent(item.spec.source);
+        return onPhone.files.contains(name) && onPhone.files.value(name) == sourceSize(item.spec);
+    };
     bool progress = false;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const BatchItem &item = items.at(i);
-        const QString name = QLatin1Char('/') + lastPathComponent(item.spec.source);
         if (item.token->isCancelled()) {
             outcomes << outcome(BatchOutcome::Kind::cancelled, cancelledCopyFailure());
         } else if (errors.contains(i)) {
             outcomes << outcome(BatchOutcome::Kind::failed, errors.value(i));
             progress = true;
-        } else if ((clean && !item.spec.deleteSource)
-                   || (landed.files.contains(name) && landed.files.value(name) == sourceSize(item.spec))) {
+        } else if ((clean && !item.spec.deleteSource) || whole(item)) {
             outcomes << outcome(BatchOutcome::Kind::landed);
             progress = true;
         } else if (clean) {

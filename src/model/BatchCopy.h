@@ -16,7 +16,7 @@
 class StopHandle;
 
 // One queued job of a batch (BatchPlan): its row, what it copies, its source's size when the
-// batch was planned and the job's own cancel token.
+// batch was planned (a pulled file's as the phone listed it) and the job's own cancel token.
 struct BatchItem
 {
     QUuid id;
@@ -35,22 +35,25 @@ struct BatchOutcome
     QString message;
 };
 
-// Pushes every item of `items` (plain files for one folder of one phone) by one adb run into
-// the staging folder `staging`, which it makes first, and tells how each ended. `run` runs
-// adb with the push's arguments and follows its progress; `runToken` cancels that run.
-// adb skips a source it cannot read, names it in an error line and goes on, so one failure
-// fails that item alone; when adb failed, was cancelled, printed an error, or a move is among
-// the items, the staging folder is walked once and an item counts as landed only with its
-// source's size. A move's copy is checked so before its source goes.
-QCoro::Task<QList<BatchOutcome>> pushBatch(QString staging, QList<BatchItem> items, CancelTokenPtr runToken,
+// Copies every item of `items` (plain files for one folder of one phone, or from one phone
+// into one folder here) by one adb run into the staging folder `staging`, which it makes
+// first, and tells how each ended. `run` runs adb with the push's or pull's arguments and
+// follows its progress; `runToken` cancels that run. adb 29 and 34 skip a source they cannot
+// stat or read, name it in an error line, go on and exit 1, so one failure fails that item
+// alone. When adb failed, was cancelled or printed an error, or a move is among the items,
+// an item counts as landed only when its copy has the size it must have (a pushed file's
+// source as it is now, read with one walk of the staging folder; a pulled file's listed
+// size), so a move's copy is checked before its source goes.
+QCoro::Task<QList<BatchOutcome>> copyBatch(QString staging, QList<BatchItem> items, CancelTokenPtr runToken,
                                            CopyRun run);
 
 // Cancels `runToken` as soon as the token of any of `items` is cancelled (a row's Cancel, or
 // quitting), until `stop` is stopped.
 QCoro::Task<> cancelRunWithItems(QList<BatchItem> items, CancelTokenPtr runToken, std::shared_ptr<StopHandle> stop);
 
-// The staging folders of the batches this process runs: each stays a live copy until every
-// item written into it has ended, and is then removed. Main thread only.
+// The staging folders of the batches this process runs (`serial` empty for one on this
+// computer): each stays a live copy until every item written into it has ended, and is then
+// removed. Main thread only.
 namespace BatchStagings {
 
 // `path` on the phone `serial` holds the copies of `items` batch items from now on.

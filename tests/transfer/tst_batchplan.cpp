@@ -88,7 +88,16 @@ void BatchPlanTest::batchLength_data()
     QTest::newRow("a folder first") << QList{folder, a, b} << 0;
     QTest::newRow("another destination") << QList{a, push("/home/u/b.jpg", "/sdcard/Download"), c} << 0;
     QTest::newRow("another phone") << QList{a, b, otherPhone} << 2;
-    QTest::newRow("pulls") << QList{pull, pull} << 0;
+    BatchCandidate pull2 = pull;
+    pull2.spec.source = QStringLiteral("/sdcard/y.jpg");
+    BatchCandidate pulledFolder = pull2;
+    pulledFolder.plainFile = false;
+    BatchCandidate movedFromPhone = pull2;
+    movedFromPhone.spec.deleteSource = true;
+    QTest::newRow("pulls") << QList{pull, pull2} << 2;
+    QTest::newRow("a pull after pushes") << QList{a, b, pull} << 2;
+    QTest::newRow("up to a pulled folder") << QList{pull, pulledFolder} << 0;
+    QTest::newRow("a move from the phone runs alone") << QList{pull, movedFromPhone} << 0;
     QTest::newRow("the same name from two folders") << QList{a, b, push("/home/v/a.jpg")} << 2;
     QTest::newRow("names that differ in case") << QList{a, push("/home/u/A.JPG"), c} << 0;
     QTest::newRow("a name the phone refuses") << QList{a, push("/home/u/why?.jpg"), c} << 0;

@@ -52,6 +52,7 @@ private slots:
 
     void oneRunEachRowOnItsOwn_data();
     void oneRunEachRowOnItsOwn();
+    void pullsInOneRun();
     void cancelOneRowOfABatch();
     void clashAnswersInOneBatch();
     void realDaemonBatch();
@@ -215,6 +216,49 @@ void TransferBatchTest::oneRunEachRowOnItsOwn()
     // Nothing else on the phone: no staging folder, no copy of the missing file.
     QCOMPARE(phoneEntries(), landed);
     QVERIFY(m_model->tokens().isEmpty());
+}
+
+void TransferBatchTest::pullsInOneRun()
+{
+    // Files the phone pane lists; one is gone from the phone by the time they are pulled.
+    const QStringList names{"DSC_1.jpg", "DSC_2.jpg", "gone.jpg", "DSC_3.jpg"};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QFile file(onPhone(m_phoneDir + "/" + names.at(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(30'000 + int(i), char('k' + i)));
+    }
+    m_model->goAndroid(m_phoneDir);
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->androidItems().size(), names.size(), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_model->androidLoading(), kPatienceMs);
+    QVERIFY(QFile::remove(onPhone(m_phoneDir + "/gone.jpg")));
+    // One name is taken here already: that copy takes a free numbered name.
+    QFile taken(m_local->filePath("DSC_2.jpg"));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.write("mine");
+    taken.close();
+    QFile::remove(m_runLog);
+
+    QStringList sources;
+    for (const QString &name : names)
+        sources << m_phoneDir + "/" + name;
+    m_model->enqueue(sources, TransferJob::Kind::toMac, m_local->path(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->conflict().has_value(), kPatienceMs);
+    m_model->answerConflict(ConflictResolution::keepBoth);
+    QVERIFY_TRANSFERS_FINISHED(*m_model, names.size());
+
+    const QStringList runs = QString::fromUtf8(readFile(m_runLog)).split(QLatin1Char('\n'));
+    QCOMPARE(int(std::count_if(runs.cbegin(), runs.cend(), [](const QString &run) { return run.contains(QLatin1String(" pull ")); })), 1);
+    QCOMPARE(stateOf("gone.jpg"), Case::failed);
+    QVERIFY2(job("gone.jpg")->state.message().contains("No such file or directory"), qPrintable(job("gone.jpg")->state.message()));
+    QCOMPARE(stateOf("DSC_1.jpg"), Case::done);
+    QCOMPARE(stateOf("DSC_2 2.jpg"), Case::done);
+    QCOMPARE(stateOf("DSC_3.jpg"), Case::done);
+    QCOMPARE(readFile(m_local->filePath("DSC_1.jpg")), QByteArray(30'000, 'k'));
+    QCOMPARE(readFile(m_local->filePath("DSC_2 2.jpg")), QByteArray(30'001, 'l'));
+    QCOMPARE(readFile(m_local->filePath("DSC_2.jpg")), QByteArray("mine"));
+    QCOMPARE(readFile(m_local->filePath("DSC_3.jpg")), QByteArray(30'003, 'n'));
+    QCOMPARE(QDir(m_local->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"DSC_1.jpg", "DSC_2 2.jpg", "DSC_2.jpg", "DSC_3.jpg"}));
 }
 
 void TransferBatchTest::cancelOneRowOfABatch()

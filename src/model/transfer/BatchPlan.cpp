@@ -12,11 +12,23 @@
 
 namespace {
 
-bool pushesAFile(const BatchCandidate &candidate)
+// A push of a file whose name the phone's storage takes, or a pull of a file (a move from the
+// phone runs alone: it inventories its source first and removes exactly what it copied).
+bool copiesAFile(const BatchCandidate &candidate)
 {
     const QString name = lastPathComponent(candidate.spec.source);
-    return candidate.spec.kind == TransferJob::Kind::toAndroid && candidate.plainFile && !name.isEmpty()
-        && androidSafeName(name) == name;
+    if (!candidate.plainFile || name.isEmpty())
+        return false;
+    switch (candidate.spec.kind) {
+    case TransferJob::Kind::toAndroid:
+        return androidSafeName(name) == name;
+    case TransferJob::Kind::toMac:
+        return !candidate.spec.deleteSource;
+    case TransferJob::Kind::install:
+    case TransferJob::Kind::backup:
+        break;
+    }
+    return false;
 }
 
 bool sameFolder(const TransferSpec &a, const TransferSpec &b)
@@ -28,14 +40,14 @@ bool sameFolder(const TransferSpec &a, const TransferSpec &b)
 
 qsizetype batchLength(const QList<BatchCandidate> &queue, const BatchLimits &limits)
 {
-    if (queue.isEmpty() || !pushesAFile(queue.first()))
+    if (queue.isEmpty() || !copiesAFile(queue.first()))
         return 0;
     QSet<QString> names;
     qint64 bytes = 0;
     qsizetype argumentBytes = 0;
     qsizetype length = 0;
     for (const BatchCandidate &candidate : queue) {
-        if (length == limits.files || !pushesAFile(candidate) || !sameFolder(candidate.spec, queue.first().spec))
+        if (length == limits.files || !copiesAFile(candidate) || !sameFolder(candidate.spec, queue.first().spec))
             break;
         // The staging folder may fold case as the phone's storage does: names that differ
         // only in case would land on one file.

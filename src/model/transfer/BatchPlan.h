@@ -7,13 +7,14 @@
 #include <QString>
 #include <QStringList>
 
-// Several plain files that go into one folder of one phone are pushed by one adb run into a
-// hidden staging folder beside their destination, from which each then takes its own name:
-// one adb run for a thousand photos costs about what one file's run costs. These are the
-// pure rules of such a batch; BatchCopy runs it.
+// Several plain files that go into one folder of one phone (or from one phone into one folder
+// of this computer) are copied by one adb run into a hidden staging folder beside their
+// destination, from which each then takes its own name: one adb run for a thousand photos
+// costs about what one file's run costs. These are the pure rules of such a batch; BatchCopy
+// runs it.
 
-// A queued job as the planner sees it: whether its source is a plain file (or no longer
-// there at all: adb then names it in its own error line) and its size.
+// A queued job as the planner sees it: whether its source is a plain file (for a push, also
+// one no longer there at all: adb then names it in its own error line) and its size.
 struct BatchCandidate
 {
     TransferSpec spec;
@@ -31,9 +32,10 @@ struct BatchLimits
 };
 
 // How many of the leading `queue` one adb run copies together: 0 unless at least two do.
-// They push plain files into the same folder of the same phone, and their names, as adb
-// writes them into the staging folder, are distinct however the phone compares names and
-// are names the phone's storage accepts.
+// They push plain files into the same folder of the same phone, or pull plain files of the
+// same phone into the same folder (not moves), and their names, as adb writes them into the
+// staging folder, are distinct however the folder compares names (and, on the phone, are
+// names its storage accepts).
 qsizetype batchLength(const QList<BatchCandidate> &queue, const BatchLimits &limits = {});
 
 // The staging folder's name for the fresh tag `tag`: a hidden temporary name, so the sweep of
