@@ -93,8 +93,13 @@ QCoro::Task<QList<BatchOutcome>> copyBatch(QString staging, QList<BatchItem> ite
         moves = moves || item.spec.deleteSource;
     }
     args << sources << staging + QLatin1Char('/');
-    if (runToken->isCancelled())
-        co_return everyItem(outcome(BatchOutcome::Kind::again));
+    // A row cancelled before the run ends as cancelled; the others run again without it.
+    if (runToken->isCancelled()) {
+        for (const BatchItem &item : std::as_const(items))
+            outcomes << (item.token->isCancelled() ? outcome(BatchOutcome::Kind::cancelled, cancelledCopyFailure())
+                                                   : outcome(BatchOutcome::Kind::again));
+        co_return outcomes;
+    }
     const ProcessResult result = co_await run(args);
     const QString output = result.output + result.error;
     const QHash<qsizetype, QString> errors = itemErrors(output, sources);
