@@ -354,14 +354,42 @@ QCoro::Task<> AppModel::runBatch(qsizetype length)
     }
     m_copyingJob = QUuid();
 
-    // Each item goes its own way, in the queue's order; those the run did not reach go back
-    // to the front of the queue, also in order.
+    // Those the run did not reach go back to the front of the queue, in order, at once: a
+    // Cancel of their rows from now on finds them there.
     QList<PendingTransfer> again;
+    std::optional<BatchStagings::Ended> emptied;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (outcomes.at(i).kind != BatchOutcome::Kind::again)
+            continue;
+        const BatchItem &item = items.at(i);
+        const QString written = batchWrittenPath(staging, item.spec);
+        m_tokens.remove(item.id);
+        m_gauges.remove(item.id);
+        LiveCopies::remove(side, written);
+        updateJob(item.id, [](TransferJob &job) {
+            job.state = TransferJob::State::queued();
+            job.progress = 0.0;
+            job.detail.clear();
+        });
+        again << PendingTransfer{item.id, item.spec};
+        if (const std::optional<BatchStagings::Ended> ended = BatchStagings::release(side, written))
+            emptied = ended;
+    }
+    m_queue = again + m_queue;
+    if (emptied) {
+        co_await removeStaging(items.first().spec, *emptied);
+        if (!alive)
+            co_return;
+    }
+
+    // The others go their own ways, in the queue's order.
     for (qsizetype i = 0; i < items.size(); ++i) {
         const BatchItem &item = items.at(i);
         const QString written = batchWrittenPath(staging, item.spec);
         const BatchOutcome &made = outcomes.at(i);
         switch (made.kind) {
+        case BatchOutcome::Kind::again:
+            break;
         case BatchOutcome::Kind::landed:
             if (toPhone) {
                 settleBesideNextCopy({item.id, item.spec, written, item.token});
@@ -370,25 +398,13 @@ QCoro::Task<> AppModel::runBatch(qsizetype length)
             co_await settlesFinished();
             if (!alive)
                 co_return;
+            updateJob(item.id, [](TransferJob &job) {
+                if (job.state.value() == TransferJob::State::Case::queued)
+                    job.state = TransferJob::State::running();
+            });
             co_await settlePulled(item, written);
             if (!alive)
                 co_return;
-            break;
-        case BatchOutcome::Kind::again:
-            m_tokens.remove(item.id);
-            m_gauges.remove(item.id);
-            LiveCopies::remove(side, written);
-            updateJob(item.id, [](TransferJob &job) {
-                job.state = TransferJob::State::queued();
-                job.progress = 0.0;
-                job.detail.clear();
-            });
-            again << PendingTransfer{item.id, item.spec};
-            if (const std::optional<BatchStagings::Ended> ended = BatchStagings::release(side, written)) {
-                co_await removeStaging(item.spec, *ended);
-                if (!alive)
-                    co_return;
-            }
             break;
         case BatchOutcome::Kind::failed:
         case BatchOutcome::Kind::cancelled: {
@@ -403,7 +419,6 @@ QCoro::Task<> AppModel::runBatch(qsizetype length)
         }
         }
     }
-    m_queue = again + m_queue;
 }
 
 QCoro::Task<> AppModel::settlePulled(BatchItem item, QString written)
