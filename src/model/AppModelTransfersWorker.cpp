@@ -225,11 +225,11 @@ QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, 
         if (!alive)
             co_return;
     }
-    if (!written.isEmpty())
-        LiveCopies::remove(writtenOnPhone(spec) ? spec.serial : QString(), written);
-    // The last item of a batch to end takes its staging folder with it.
     if (!written.isEmpty()) {
-        if (const std::optional<BatchStagings::Ended> staging = BatchStagings::release(writtenOnPhone(spec) ? spec.serial : QString(), written)) {
+        const QString side = writtenOnPhone(spec) ? spec.serial : QString();
+        LiveCopies::remove(side, written);
+        // The last item of a batch to end takes its staging folder with it.
+        if (const std::optional<BatchStagings::Ended> staging = BatchStagings::release(side, written)) {
             co_await removeStaging(spec, *staging);
             if (!alive)
                 co_return;
