@@ -404,6 +404,8 @@ private:
     // Copies to the phone take their names beside the worker's next copy, those that finish
     // meanwhile in one shell run; each job ends once its copy has its name.
     void settleBesideNextCopy(const SettlingCopy &copy);
+    // The same for the copies of a batch, handed over at once.
+    void settleBesideNextCopy(const QList<SettlingCopy> &copies);
     QCoro::Task<> settleWhileJobsRun();
     // The copies waiting settle at once, without waiting for more to join their run.
     void hurrySettles();

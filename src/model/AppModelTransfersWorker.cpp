@@ -382,8 +382,20 @@ QCoro::Task<> AppModel::runBatch(qsizetype length)
             co_return;
     }
 
-    // The others go their own ways, in the queue's order.
-    for (qsizetype i = 0; i < items.size(); ++i) {
+    // The others go their own ways, in the queue's order; copies on the phone go to the
+    // settler together up to the first that ends here.
+    QList<SettlingCopy> settling;
+    qsizetype i = 0;
+    for (; i < items.size() && toPhone; ++i) {
+        const BatchOutcome::Kind kind = outcomes.at(i).kind;
+        if (kind == BatchOutcome::Kind::landed)
+            settling << SettlingCopy{items.at(i).id, items.at(i).spec, batchWrittenPath(staging, items.at(i).spec), items.at(i).token};
+        else if (kind != BatchOutcome::Kind::again)
+            break;
+    }
+    if (!settling.isEmpty())
+        settleBesideNextCopy(settling);
+    for (; i < items.size(); ++i) {
         const BatchItem &item = items.at(i);
         const QString written = batchWrittenPath(staging, item.spec);
         const BatchOutcome &made = outcomes.at(i);

@@ -79,8 +79,8 @@ void BatchPlanTest::batchLength_data()
     pull.spec.kind = TransferJob::Kind::toMac;
     BatchCandidate otherPhone = c;
     otherPhone.spec.serial = QStringLiteral("other");
-    BatchCandidate huge = c;
-    huge.size = qint64(1) << 30;
+    BatchCandidate large = c;
+    large.size = 1 << 20;
 
     QTest::newRow("three files") << QList{a, b, c} << 3;
     QTest::newRow("one file alone") << QList{a} << 0;
@@ -101,8 +101,8 @@ void BatchPlanTest::batchLength_data()
     QTest::newRow("the same name from two folders") << QList{a, b, push("/home/v/a.jpg")} << 2;
     QTest::newRow("names that differ in case") << QList{a, push("/home/u/A.JPG"), c} << 0;
     QTest::newRow("a name the phone refuses") << QList{a, push("/home/u/why?.jpg"), c} << 0;
-    QTest::newRow("past the bytes of a run") << QList{a, b, huge} << 2;
-    QTest::newRow("a large file first runs alone") << QList{huge, a} << 0;
+    QTest::newRow("up to a large file") << QList{a, b, large} << 2;
+    QTest::newRow("a large file first runs alone") << QList{large, a} << 0;
 }
 
 void BatchPlanTest::batchLength()
@@ -111,13 +111,15 @@ void BatchPlanTest::batchLength()
     QFETCH(int, length);
     QCOMPARE(::batchLength(queue), length);
 
-    // A run takes no more files than its limit.
+    // A run takes no more files, and no more bytes, than its limits.
     QList<BatchCandidate> many;
     for (int i = 0; i < 300; ++i)
-        many << push(QStringLiteral("/home/u/%1.jpg").arg(i));
+        many << push(QStringLiteral("/home/u/%1.jpg").arg(i), QStringLiteral("/sdcard/DCIM"), 1000);
     BatchLimits limits;
     limits.files = 40;
     QCOMPARE(::batchLength(many, limits), 40);
+    limits.bytes = 25'500;
+    QCOMPARE(::batchLength(many, limits), 25);
 }
 
 void BatchPlanTest::bytesOfEachItem()

@@ -264,20 +264,20 @@ void TransferBatchTest::pullsInOneRun()
 void TransferBatchTest::cancelOneRowOfABatch()
 {
     usePhone(m_slow);
-    const QStringList names{"a.bin", "b.bin", "c.bin"};
-    const QStringList sources = writeSources(names, 6'000'000);
+    const QStringList names{"a.bin", "b.bin", "c.bin", "d.bin", "e.bin", "f.bin", "g.bin", "h.bin"};
+    const QStringList sources = writeSources(names, 900'000);
     m_model->enqueue(sources, TransferJob::Kind::toAndroid, m_phoneDir, false);
     QTRY_COMPARE_WITH_TIMEOUT(stateOf("a.bin"), Case::running, kPatienceMs);
     // The last row, still waiting for its bytes, is cancelled: the others go on.
-    m_model->cancelTransfer(job("c.bin")->id);
+    m_model->cancelTransfer(job("h.bin")->id);
     QVERIFY_TRANSFERS_FINISHED(*m_model, names.size());
 
-    QCOMPARE(stateOf("a.bin"), Case::done);
-    QCOMPARE(stateOf("b.bin"), Case::done);
-    QCOMPARE(stateOf("c.bin"), Case::cancelled);
-    QCOMPARE(readFile(onPhone(m_phoneDir + "/a.bin")), readFile(sources.at(0)));
-    QCOMPARE(readFile(onPhone(m_phoneDir + "/b.bin")), readFile(sources.at(1)));
-    QCOMPARE(phoneEntries(), (QStringList{"a.bin", "b.bin"}));
+    QCOMPARE(stateOf("h.bin"), Case::cancelled);
+    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+        QCOMPARE(stateOf(names.at(i)), Case::done);
+        QCOMPARE(readFile(onPhone(m_phoneDir + "/" + names.at(i))), readFile(sources.at(i)));
+    }
+    QCOMPARE(phoneEntries(), names.first(names.size() - 1));
     QVERIFY(m_model->tokens().isEmpty());
 }
 

@@ -14,10 +14,10 @@ namespace {
 
 // A push of a file whose name the phone's storage takes, or a pull of a file (a move from the
 // phone runs alone: it inventories its source first and removes exactly what it copied).
-bool copiesAFile(const BatchCandidate &candidate)
+bool copiesAFile(const BatchCandidate &candidate, const BatchLimits &limits)
 {
     const QString name = lastPathComponent(candidate.spec.source);
-    if (!candidate.plainFile || name.isEmpty())
+    if (!candidate.plainFile || name.isEmpty() || candidate.size >= limits.largestFile)
         return false;
     switch (candidate.spec.kind) {
     case TransferJob::Kind::toAndroid:
@@ -40,14 +40,14 @@ bool sameFolder(const TransferSpec &a, const TransferSpec &b)
 
 qsizetype batchLength(const QList<BatchCandidate> &queue, const BatchLimits &limits)
 {
-    if (queue.isEmpty() || !copiesAFile(queue.first()))
+    if (queue.isEmpty() || !copiesAFile(queue.first(), limits))
         return 0;
     QSet<QString> names;
     qint64 bytes = 0;
     qsizetype argumentBytes = 0;
     qsizetype length = 0;
     for (const BatchCandidate &candidate : queue) {
-        if (length == limits.files || !copiesAFile(candidate) || !sameFolder(candidate.spec, queue.first().spec))
+        if (length == limits.files || !copiesAFile(candidate, limits) || !sameFolder(candidate.spec, queue.first().spec))
             break;
         // The staging folder may fold case as the phone's storage does: names that differ
         // only in case would land on one file.

@@ -24,14 +24,18 @@ struct BatchCandidate
 
 // How much one run takes: a run ends all its rows at once, so rows of a long batch keep
 // moving only when runs are short; the arguments stay well inside what a process may get.
+// Batches are for small files, whose own runs would cost more than their bytes.
 struct BatchLimits
 {
+    // A file this large goes alone: its own run costs little beside its bytes.
+    qint64 largestFile = qint64(1) << 20;
     qsizetype files = 250;
     qint64 bytes = qint64(64) << 20;
     qsizetype argumentBytes = 96 * 1024;
 };
 
 // How many of the leading `queue` one adb run copies together: 0 unless at least two do.
+// Each is smaller than limits.largestFile.
 // They push plain files into the same folder of the same phone, or pull plain files of the
 // same phone into the same folder (not moves), and their names, as adb writes them into the
 // staging folder, are distinct however the folder compares names (and, on the phone, are
