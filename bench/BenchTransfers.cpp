@@ -244,14 +244,15 @@ QList<FigureRow> Bench::batchFigures()
                                 [](const TransferJob &job) { return job.state.value() != TransferJob::State::Case::done; }))
                     throw std::runtime_error("a job of the batch did not end done");
             } else {
+                // What a user at a terminal types: one push of every file into the folder.
                 QElapsedTimer timer;
                 timer.start();
-                for (const QString &path : std::as_const(paths))
-                    timeAdb({QStringLiteral("-s"), m_serial, QStringLiteral("push"), path, remote + QLatin1Char('/')});
+                timeAdb(QStringList{QStringLiteral("-s"), m_serial, QStringLiteral("push")} + paths
+                        + QStringList{remote + QLatin1Char('/')});
                 bare.append(elapsedSeconds(timer));
             }
         }
-        progress(QStringLiteral("figure 9: run %1/%2: batch %3 (adb pushes %4), worst stall %5")
+        progress(QStringLiteral("figure 9: run %1/%2: batch %3 (one adb push %4), worst stall %5")
                      .arg(i + 1).arg(m_options.runs)
                      .arg(secondsText(tessary.last()), secondsText(bare.last()), secondsText(stalls.last())));
     }
@@ -263,7 +264,7 @@ QList<FigureRow> Bench::batchFigures()
     removePath(onPhone(remote));
     removePath(local);
     const double worst = median(stalls);
-    return {slowdownRow(QStringLiteral("9a"), QStringLiteral("1,000 × 20 kB batch, queue vs 1,000 adb pushes"), tessary, bare, 2),
+    return {slowdownRow(QStringLiteral("9a"), QStringLiteral("1,000 × 20 kB batch, queue vs one adb push"), tessary, bare, 1.5),
             limitRow(QStringLiteral("9b"), QStringLiteral("main-thread worst stall during figure 9a (10 ms timer)"),
                      secondsText(worst), worst * 1000, QStringLiteral("—"), 16, QStringLiteral("ms"))};
 }

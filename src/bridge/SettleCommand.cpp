@@ -36,14 +36,57 @@ QString functions(const QString &marker)
         + QStringLiteral(" $1\"; fi; }; "
         "tessary_file() { { tessary_$3 \"$1\" \"$2\"; } 2>&1; tessary_end $?; }; "
         "tessary_folder() { { if [ ! -e \"$1\" ] && [ ! -L \"$1\" ]; then mkdir \"$1\"; fi; "
-        "tessary_$3 \"$1\" \"$2\"; } 2>&1; tessary_end $?; }; ");
+        "tessary_$3 \"$1\" \"$2\"; } 2>&1; tessary_end $?; }; "
+        "tessary_each() { tessary_from=$1; tessary_to=$2; shift 2; for tessary_name; do "
+        "tessary_file \"$tessary_from/$tessary_name\" \"$tessary_to/$tessary_name\" claim; done; }; ");
 }
 
-QString stepCommand(const SettleStep &step)
+QString folderOf(const QString &path)
 {
-    return (step.isFolder ? QStringLiteral("tessary_folder ") : QStringLiteral("tessary_file "))
+    return path.left(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 0));
+}
+
+QString nameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// A file that keeps its name from one folder into another (the items of a batch, from their
+// staging folder): such steps in a row share one tessary_each, which names each file once.
+bool keepsItsName(const SettleStep &step)
+{
+    return !step.isFolder && !step.replace && step.temporary.contains(QLatin1Char('/'))
+        && step.destination.contains(QLatin1Char('/')) && !folderOf(step.temporary).isEmpty()
+        && !folderOf(step.destination).isEmpty() && nameOf(step.temporary) == nameOf(step.destination);
+}
+
+bool continuesGroup(const SettleStep *previous, const SettleStep &step)
+{
+    return previous && keepsItsName(*previous) && keepsItsName(step)
+        && folderOf(previous->temporary) == folderOf(step.temporary)
+        && folderOf(previous->destination) == folderOf(step.destination);
+}
+
+// The text `step` adds after `previous`: a step of its own, the start of a tessary_each, or
+// one more name of the one before. A tessary_each is closed by the step after it, or at the
+// end by closeGroup.
+QString stepCommand(const SettleStep *previous, const SettleStep &step)
+{
+    const bool previousOpen = previous && keepsItsName(*previous);
+    if (continuesGroup(previous, step))
+        return QLatin1Char(' ') + shellQuote(nameOf(step.temporary));
+    QString text = previousOpen ? QStringLiteral("; ") : QString();
+    if (keepsItsName(step))
+        return text + QStringLiteral("tessary_each ") + shellQuote(folderOf(step.temporary)) + QLatin1Char(' ')
+            + shellQuote(folderOf(step.destination)) + QLatin1Char(' ') + shellQuote(nameOf(step.temporary));
+    return text + (step.isFolder ? QStringLiteral("tessary_folder ") : QStringLiteral("tessary_file "))
         + shellQuote(step.temporary) + QLatin1Char(' ') + shellQuote(step.destination)
         + (step.replace ? QStringLiteral(" replace; ") : QStringLiteral(" claim; "));
+}
+
+QString closeGroup(const SettleStep *last)
+{
+    return last && keepsItsName(*last) ? QStringLiteral("; ") : QString();
 }
 
 } // namespace
@@ -56,9 +99,12 @@ QString newSettleMarker()
 QString settleCommand(const QList<SettleStep> &steps, const QString &marker)
 {
     QString command = functions(marker);
-    for (const SettleStep &step : steps)
-        command += stepCommand(step);
-    return command;
+    const SettleStep *previous = nullptr;
+    for (const SettleStep &step : steps) {
+        command += stepCommand(previous, step);
+        previous = &step;
+    }
+    return command + closeGroup(previous);
 }
 
 qsizetype settleStepsPerRun(const QList<SettleStep> &steps)
@@ -67,11 +113,13 @@ qsizetype settleStepsPerRun(const QList<SettleStep> &steps)
     const QString sameLength(markerPrefix.size() + 32, QLatin1Char('x'));
     qsizetype bytes = functions(sameLength).toUtf8().size();
     qsizetype taken = 0;
+    const SettleStep *previous = nullptr;
     for (const SettleStep &step : steps) {
-        bytes += stepCommand(step).toUtf8().size();
-        if (taken > 0 && bytes > mostCommandBytes)
+        bytes += stepCommand(previous, step).toUtf8().size();
+        if (taken > 0 && bytes + closeGroup(&step).toUtf8().size() > mostCommandBytes)
             break;
         ++taken;
+        previous = &step;
     }
     return taken;
 }

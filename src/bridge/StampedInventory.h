@@ -1,17 +1,10 @@
 #pragma once
 
+#include "bridge/FileStamp.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
-
-// A regular file's byte size and modification time (seconds since the epoch, UTC).
-struct FileStamp
-{
-    qint64 size = 0;
-    qint64 modified = 0;
-
-    bool operator==(const FileStamp &) const = default;
-};
 
 // One walk of a file or folder with the times of everything in it: every regular file with
 // its size and time and every folder with its time, keyed by the path relative to the walked

@@ -10,6 +10,7 @@
 #include "bridge/StampedInventory.h"
 #include "bridge/StorageVolume.h"
 #include "drives/DriveInfo.h"
+#include "model/BatchCopy.h"
 #include "model/transfer/BackupPlan.h"
 #include "model/transfer/ConflictPrompt.h"
 #include "model/transfer/CopyProgressOptions.h"
@@ -423,6 +424,8 @@ private:
     // Copies to the phone take their names beside the worker's next copy, those that finish
     // meanwhile in one shell run; each job ends once its copy has its name.
     void settleBesideNextCopy(const SettlingCopy &copy);
+    // The same for the copies of a batch, handed over at once.
+    void settleBesideNextCopy(const QList<SettlingCopy> &copies);
     QCoro::Task<> settleWhileJobsRun();
     // The copies waiting settle at once, without waiting for more to join their run.
     void hurrySettles();
@@ -472,6 +475,19 @@ private:
     // child's I/O counters or from adb's own percentage lines, into the job's gauge while
     // the run lasts.
     QCoro::Task<ProcessResult> runCopy(QUuid id, QStringList args, CancelTokenPtr token, ChildStreams streams);
+    // The same for one adb run that copies the batch `ids` (of `sizes` bytes, in that order):
+    // the counters' bytes go to each job in turn, the one after another.
+    QCoro::Task<ProcessResult> runBatchCopy(QList<QUuid> ids, QList<qint64> sizes, QStringList args, CancelTokenPtr token);
+    // How many jobs at the front of the queue one adb run copies together (BatchPlan): 0
+    // unless at least two, and none where adb's progress is read from its own lines.
+    qsizetype batchAtFront() const;
+    // Copies the first `length` jobs of the queue in one run (BatchCopy); each then settles,
+    // fails or is cancelled on its own, and those the run did not reach are queued again.
+    QCoro::Task<> runBatch(qsizetype length);
+    // A pulled batch item whose copy is whole at `written` takes its name here and ends.
+    QCoro::Task<> settlePulled(BatchItem item, QString written);
+    // Removes a batch's staging folder once its last item has ended.
+    QCoro::Task<> removeStaging(TransferSpec spec, BatchStagings::Ended staging);
     // The gauge of a running job, made on first use; the worker drops it with the outcome.
     TransferGauge &gauge(const QUuid &id);
     // Writes the gauge's bar and detail into the job's row.

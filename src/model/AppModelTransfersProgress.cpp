@@ -8,6 +8,7 @@
 #include "model/Sizing.h"
 #include "model/StopHandle.h"
 #include "model/transfer/AdbProgress.h"
+#include "model/transfer/BatchPlan.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
@@ -56,6 +57,13 @@ QCoro::Task<qint64> measure(AppModel::SizeProbe probe)
     if (probe.onPhone)
         co_return co_await ADB::shared().remoteSize(probe.serial, probe.path, probe.isDirectory);
     co_return co_await localSizeInBackground(probe.path);
+}
+
+bool shownRunning(const QList<TransferJob> &jobs, const QUuid &id)
+{
+    return std::any_of(jobs.cbegin(), jobs.cend(), [&id](const TransferJob &job) {
+        return job.id == id && job.state.value() == TransferJob::State::Case::running;
+    });
 }
 
 } // namespace
@@ -169,6 +177,41 @@ QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelT
     // adb on pipes prints no percentage; its output matters only for the outcome.
     const std::function<void(const QString &)> noChunks;
     const ProcessResult result = co_await ADB::shared().run(args, token, noChunks, RunMode::Pipes, onStarted, {}, streams);
+    co_return result;
+}
+
+QCoro::Task<ProcessResult> AppModel::runBatchCopy(QList<QUuid> ids, QList<qint64> sizes, QStringList args, CancelTokenPtr token)
+{
+    const QPointer<AppModel> alive(this);
+    const auto runLasts = std::make_shared<bool>(true);
+    const auto sampler = std::make_shared<std::unique_ptr<CounterSampler>>();
+    const auto runEnds = qScopeGuard([runLasts, sampler] {
+        *runLasts = false;
+        sampler->reset();
+    });
+    // adb sends the files in the order given: the counters' bytes fill each job in turn. A job
+    // is read until its bytes are whole; the rows shown running take the readings.
+    const auto first = std::make_shared<qsizetype>(0);
+    auto onReading = [this, alive, ids, sizes, runLasts, first](qint64 moved, bool active) {
+        if (!*runLasts || !alive)
+            return;
+        const double now = uptime();
+        const QList<qint64> bytes = bytesPerItem(sizes, moved);
+        const qsizetype current = currentItem(sizes, moved);
+        for (qsizetype i = *first; i <= current; ++i) {
+            gauge(ids.at(i)).counted(now, bytes.at(i), i < current || active);
+            if (shownRunning(m_transfers, ids.at(i)))
+                publishProgress(ids.at(i), now);
+        }
+        *first = current;
+    };
+    const std::chrono::milliseconds interval = m_copyProgress.sampleEvery;
+    auto onStarted = [sampler, interval, onReading](qint64 pid) {
+        *sampler = std::make_unique<CounterSampler>(pid, interval, onReading);
+        (*sampler)->start();
+    };
+    const std::function<void(const QString &)> noChunks;
+    const ProcessResult result = co_await ADB::shared().run(args, token, noChunks, RunMode::Pipes, onStarted);
     co_return result;
 }
 

@@ -138,7 +138,12 @@ qsizetype AppModel::settleRunSize(const QList<SettlingCopy> &waiting)
 
 void AppModel::settleBesideNextCopy(const SettlingCopy &copy)
 {
-    m_settling.append(copy);
+    settleBesideNextCopy(QList<SettlingCopy>{copy});
+}
+
+void AppModel::settleBesideNextCopy(const QList<SettlingCopy> &copies)
+{
+    m_settling.append(copies);
     if (m_settlesDone && !m_settlesDone->isStopped()) {
         if (m_settlesGathered && settleRunSize(m_settling) < m_settling.size())
             m_settlesGathered->stop();

@@ -4,10 +4,12 @@
 
 #include "bridge/ADB.h"
 #include "bridge/ProcessStartError.h"
+#include "model/BatchCopy.h"
 #include "model/LiveCopies.h"
 #include "model/StopHandle.h"
 #include "model/TransferCopy.h"
 #include "model/TransferResume.h"
+#include "model/transfer/BatchPlan.h"
 #include "model/transfer/DoneNote.h"
 #include "model/transfer/TemporaryName.h"
 #include "model/transfer/TransferPaths.h"
@@ -15,6 +17,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -78,6 +81,12 @@ QCoro::Task<> AppModel::runWorker()
                 co_return;
             if (m_queue.isEmpty())
                 break;
+            continue;
+        }
+        if (const qsizetype length = batchAtFront(); length > 0) {
+            co_await runBatch(length);
+            if (!alive)
+                co_return;
             continue;
         }
         const PendingTransfer item = m_queue.takeFirst();
@@ -253,19 +262,28 @@ QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, 
     m_gauges.remove(id);
     // A copy of one file that broke off stays, hidden, for a retry to continue while its row
     // is in the list; at quit it goes like any other.
+    // A batch item's copy goes with its staging folder.
+    const QString side = writtenOnPhone(spec) ? spec.serial : QString();
     std::optional<PartialCopy> kept;
     if (discardWritten) {
-        if (m_quitting)
+        if (m_quitting || BatchStagings::holds(side, written))
             co_await discardCopy(spec, written, cancelled);
         else
             kept = co_await keepOrDiscard(spec, written, failure.value_or(QString()), cancelled);
         if (!alive)
             co_return;
     }
-    if (kept)
+    if (kept) {
         keepPartial(id, spec, *kept);
-    else if (!written.isEmpty())
-        LiveCopies::remove(writtenOnPhone(spec) ? spec.serial : QString(), written);
+    } else if (!written.isEmpty()) {
+        LiveCopies::remove(side, written);
+        // The last item of a batch to end takes its staging folder with it.
+        if (const std::optional<BatchStagings::Ended> staging = BatchStagings::release(side, written)) {
+            co_await removeStaging(spec, *staging);
+            if (!alive)
+                co_return;
+        }
+    }
     if (m_quitting)
         co_return;
 
@@ -278,6 +296,221 @@ QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, 
     if (spec.kind == TransferJob::Kind::toMac || spec.deleteSource)
         reloadMac();
     reloadAndroidBetweenJobs();
+}
+
+qsizetype AppModel::batchAtFront() const
+{
+    // Without the counters each file's row follows adb's own lines, which only a run of its
+    // own prints for it.
+    if (!m_copyProgress.counters)
+        return 0;
+    const BatchLimits limits;
+    // A pull is known to copy a plain file, and its size, from the phone pane's listing.
+    QHash<QString, const FileEntry *> listed;
+    if (!m_queue.isEmpty() && m_queue.first().spec.kind == TransferJob::Kind::toMac) {
+        for (const FileEntry &entry : m_androidItems)
+            listed.insert(entry.path, &entry);
+    }
+    QList<BatchCandidate> candidates;
+    for (const PendingTransfer &item : m_queue) {
+        if (candidates.size() == limits.files)
+            break;
+        BatchCandidate candidate{item.spec, false, 0};
+        if (item.spec.kind == TransferJob::Kind::toAndroid) {
+            // A source that is gone stays in the batch: adb names it in its error line.
+            const QFileInfo source(item.spec.source);
+            candidate.plainFile = !source.isSymLink() && (!source.exists() || source.isFile());
+            candidate.size = candidate.plainFile ? source.size() : 0;
+        } else if (const FileEntry *entry = listed.value(item.spec.source)) {
+            candidate.plainFile = !entry->isDirectory;
+            candidate.size = entry->size;
+        }
+        candidates << candidate;
+        if (!candidate.plainFile)
+            break;
+    }
+    return batchLength(candidates, limits);
+}
+
+QCoro::Task<> AppModel::runBatch(qsizetype length)
+{
+    const QPointer<AppModel> alive(this);
+    QList<BatchItem> items;
+    QList<QUuid> ids;
+    QList<qint64> sizes;
+    QHash<QString, qint64> listedSizes;
+    for (const FileEntry &entry : std::as_const(m_androidItems))
+        listedSizes.insert(entry.path, entry.size);
+    bool besideSettles = true;
+    for (qsizetype i = 0; i < length; ++i) {
+        const PendingTransfer item = m_queue.takeFirst();
+        const auto token = std::make_shared<CancelToken>();
+        m_tokens.insert(item.jobID, token);
+        const qint64 size = item.spec.kind == TransferJob::Kind::toAndroid ? QFileInfo(item.spec.source).size()
+                                                                          : listedSizes.value(item.spec.source);
+        items << BatchItem{item.jobID, item.spec, size, token};
+        ids << item.jobID;
+        sizes << size;
+        besideSettles = besideSettles && canCopyBesideSettles(item.spec);
+    }
+    if (!besideSettles) {
+        co_await settlesFinished();
+        if (!alive)
+            co_return;
+    }
+    const bool toPhone = items.first().spec.kind == TransferJob::Kind::toAndroid;
+    // The staging folder's side: the phone's serial, or empty for this computer.
+    const QString side = toPhone ? items.first().spec.serial : QString();
+    QString folder = items.first().spec.destDir;
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const QString staging = folder + QLatin1Char('/') + batchStagingName(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    BatchStagings::open(side, staging, items.size());
+    for (const BatchItem &item : std::as_const(items)) {
+        LiveCopies::add(side, batchWrittenPath(staging, item.spec));
+        gauge(item.id).setTotal(item.size);
+        updateJob(item.id, [&item](TransferJob &job) { job.indeterminate = item.size < 1; });
+    }
+    m_copyingJob = ids.first();
+    showFrontJobRunning();
+
+    const auto runToken = std::make_shared<CancelToken>();
+    const auto watching = std::make_shared<StopHandle>();
+    launch(cancelRunWithItems(items, runToken, watching));
+    const CopyRun run = [this, ids, sizes, runToken](QStringList args, ChildStreams) {
+        return runBatchCopy(ids, sizes, args, runToken);
+    };
+    QList<BatchOutcome> outcomes;
+    try {
+        outcomes = co_await copyBatch(staging, items, runToken, run);
+    } catch (...) {
+        BatchOutcome failed;
+        failed.kind = BatchOutcome::Kind::failed;
+        failed.message = failureText(std::current_exception());
+        outcomes = QList<BatchOutcome>(items.size(), failed);
+    }
+    watching->stop();
+    if (runToken->isCancelled() && toPhone)
+        BatchStagings::markCancelled(side, staging);
+    if (!alive) {
+        // Copies that landed on the phone after the model went still take their names.
+        QList<SettleStep> steps;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (toPhone && outcomes.at(i).kind == BatchOutcome::Kind::landed)
+                steps << settleStepOf(items.at(i).spec, batchWrittenPath(staging, items.at(i).spec));
+        }
+        if (!steps.isEmpty())
+            co_await settleOnPhone(side, steps);
+        co_return;
+    }
+    m_copyingJob = QUuid();
+
+    // Those the run did not reach go back to the front of the queue, in order, at once: a
+    // Cancel of their rows from now on finds them there.
+    QList<PendingTransfer> again;
+    std::optional<BatchStagings::Ended> emptied;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (outcomes.at(i).kind != BatchOutcome::Kind::again)
+            continue;
+        const BatchItem &item = items.at(i);
+        const QString written = batchWrittenPath(staging, item.spec);
+        m_tokens.remove(item.id);
+        m_gauges.remove(item.id);
+        LiveCopies::remove(side, written);
+        updateJob(item.id, [](TransferJob &job) {
+            job.state = TransferJob::State::queued();
+            job.progress = 0.0;
+            job.detail.clear();
+        });
+        again << PendingTransfer{item.id, item.spec};
+        if (const std::optional<BatchStagings::Ended> ended = BatchStagings::release(side, written))
+            emptied = ended;
+    }
+    m_queue = again + m_queue;
+    if (emptied) {
+        co_await removeStaging(items.first().spec, *emptied);
+        if (!alive)
+            co_return;
+    }
+
+    // The others go their own ways, in the queue's order; copies on the phone go to the
+    // settler together up to the first that ends here.
+    QList<SettlingCopy> settling;
+    qsizetype i = 0;
+    for (; i < items.size() && toPhone; ++i) {
+        const BatchOutcome::Kind kind = outcomes.at(i).kind;
+        if (kind == BatchOutcome::Kind::landed)
+            settling << SettlingCopy{items.at(i).id, items.at(i).spec, batchWrittenPath(staging, items.at(i).spec), items.at(i).token};
+        else if (kind != BatchOutcome::Kind::again)
+            break;
+    }
+    if (!settling.isEmpty())
+        settleBesideNextCopy(settling);
+    for (; i < items.size(); ++i) {
+        const BatchItem &item = items.at(i);
+        const QString written = batchWrittenPath(staging, item.spec);
+        const BatchOutcome &made = outcomes.at(i);
+        switch (made.kind) {
+        case BatchOutcome::Kind::again:
+            break;
+        case BatchOutcome::Kind::landed:
+            if (toPhone) {
+                settleBesideNextCopy({item.id, item.spec, written, item.token});
+                break;
+            }
+            co_await settlesFinished();
+            if (!alive)
+                co_return;
+            updateJob(item.id, [](TransferJob &job) {
+                if (job.state.value() == TransferJob::State::Case::queued)
+                    job.state = TransferJob::State::running();
+            });
+            co_await settlePulled(item, written);
+            if (!alive)
+                co_return;
+            break;
+        case BatchOutcome::Kind::failed:
+        case BatchOutcome::Kind::cancelled: {
+            co_await settlesFinished();
+            if (!alive)
+                co_return;
+            const std::optional<QString> failure = made.message;
+            co_await finishJob(item.id, item.spec, written, item.token, failure, true, std::nullopt, {});
+            if (!alive)
+                co_return;
+            break;
+        }
+        }
+    }
+}
+
+QCoro::Task<> AppModel::settlePulled(BatchItem item, QString written)
+{
+    const QPointer<AppModel> alive(this);
+    std::optional<QString> failure;
+    std::optional<QString> savedAs;
+    const SettleOutcome outcome = co_await settleOnComputer(item.spec, written);
+    if (!alive)
+        co_return;
+    if (outcome.kind == SettleOutcome::Kind::failed) {
+        failure = outcome.message;
+    } else if (outcome.kind == SettleOutcome::Kind::nameTaken) {
+        const FreeNameSettle renamed = co_await settleUnderFreeName(item.id, item.spec, written);
+        if (!alive)
+            co_return;
+        failure = renamed.failure;
+        if (!failure)
+            savedAs = renamed.name;
+    }
+    co_await finishJob(item.id, item.spec, written, item.token, failure, failure.has_value(), savedAs, {});
+}
+
+QCoro::Task<> AppModel::removeStaging(TransferSpec spec, BatchStagings::Ended staging)
+{
+    if (writtenOnPhone(spec))
+        co_await discardOnPhone(spec.serial, staging.path, true, staging.afterCancel);
+    else
+        co_await discardCopy(spec, staging.path, false);
 }
 
 void AppModel::reloadAndroidBetweenJobs()

@@ -108,6 +108,8 @@ QCoro::Task<std::optional<QString>> checkCopy(TransferSpec spec, QString tempora
 }
 
 
+} // namespace
+
 // After a cancelled push the adb server still hands the phone what the stopped adb had
 // already given it, and the phone may even complete the file; the copy is removed once its
 // size on the phone has stopped changing.
@@ -122,8 +124,6 @@ QCoro::Task<> discardOnPhone(QString serial, QString temporary, bool isFolder, b
         // A phone that went away keeps a hidden leftover; the destination is untouched.
     }
 }
-
-} // namespace
 
 QCoro::Task<qint64> phoneWritesEnded(QString serial, QString temporary, bool isFolder)
 {

@@ -56,3 +56,5 @@ QCoro::Task<qint64> phoneWritesEnded(QString serial, QString temporary, bool isF
 // stays exactly as it was and nothing is left behind. After a cancelled push this waits
 // until the phone has stopped receiving what adb had already sent.
 QCoro::Task<> discardCopy(TransferSpec spec, QString temporary, bool afterCancel);
+// The same for `temporary` on the phone `serial`, a file or a folder.
+QCoro::Task<> discardOnPhone(QString serial, QString temporary, bool isFolder, bool afterCancel);
