@@ -268,7 +268,9 @@ void FilePane::setGridShown(bool shown)
     const bool hadFocus = currentView()->hasFocus();
     m_views->setCurrentWidget(shown ? static_cast<QWidget *>(m_grid) : m_table);
     m_overlay->setParent(currentView()->viewport());
-    paneSettings().setValue(gridSettingKey(m_side), shown);
+    QSettings settings = paneSettings();
+    if (settings.value(gridSettingKey(m_side), false).toBool() != shown)
+        settings.setValue(gridSettingKey(m_side), shown);
     refreshViewToggle();
     applySelectionToView();
     refreshOverlay();
@@ -672,11 +674,30 @@ void FilePane::showContextMenuIn(QAbstractItemView *view, const QPoint &pos)
         buildContextMenu(paths)->popup(view->viewport()->mapToGlobal(pos));
         return;
     }
-    // Beside the rows: how the pane shows them.
+    buildViewMenu()->popup(view->viewport()->mapToGlobal(pos));
+}
+
+QMenu *FilePane::buildViewMenu()
+{
+    // Beside the rows: how the pane shows them, and their order (the grid has no header to click).
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool grid = gridShown();
     menu->addAction(grid ? QStringLiteral("View as List") : QStringLiteral("View as Thumbnails"), this,
                     [this, grid] { setGridShown(!grid); });
-    menu->popup(view->viewport()->mapToGlobal(pos));
+    menu->addSeparator();
+    QHeaderView *header = m_table->horizontalHeader();
+    const int sorted = header->sortIndicatorSection();
+    const Qt::SortOrder order = header->sortIndicatorOrder();
+    for (const int column : {int(FileTableModel::NameColumn), int(FileTableModel::SizeColumn), int(FileTableModel::ModifiedColumn)}) {
+        const QString title = QStringLiteral("Sort by ") + m_model->headerData(column, Qt::Horizontal).toString();
+        QAction *sort = menu->addAction(title, this, [this, column, sorted, order] {
+            // The sorted column again reverses its direction, as a click on its header does.
+            const bool reverse = column == sorted && order == Qt::AscendingOrder;
+            sortBy(column, reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
+        });
+        sort->setCheckable(true);
+        sort->setChecked(column == sorted);
+    }
+    return menu;
 }

@@ -119,6 +119,8 @@ public:
     QStringList selectedOrClicked(const QModelIndex &clicked) const;
     // The context menu for these paths, as it would open on a right click.
     QMenu *buildContextMenu(const QStringList &paths);
+    // The menu of a right click beside the rows: list or grid, and the sort order.
+    QMenu *buildViewMenu();
     void sortBy(int column, Qt::SortOrder order);
     void openNewFolderDialog();
 

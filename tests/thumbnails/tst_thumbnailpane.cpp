@@ -152,6 +152,15 @@ void ThumbnailPaneTest::gridSharesTheList()
     pane.filterField()->setText(QStringLiteral("PHOTO 2"));
     QCOMPARE(gridNames(), QStringList{QStringLiteral("photo 2.jpg")});
     pane.filterField()->clear();
+    // The grid has no header: the menu beside the rows sorts, folders staying on top.
+    QMenu *viewMenu = pane.buildViewMenu();
+    QCOMPARE(actionTexts(viewMenu), (QStringList{QStringLiteral("View as List"), QStringLiteral("Sort by Name"),
+                                                 QStringLiteral("Sort by Size"), QStringLiteral("Sort by Modified")}));
+    viewMenu->actions().at(3)->trigger(); // Sort by Size
+    delete viewMenu;
+    QCOMPARE(gridNames().first(), QStringLiteral("album.jpg"));
+    QCOMPARE(gridNames().at(1), QStringLiteral("notes.txt"));
+    pane.sortBy(FileTableModel::NameColumn, Qt::AscendingOrder);
 
     // A selection made in the grid is the pane's; one made by the owner shows in the grid.
     QSignalSpy edited(&pane, &FilePane::selectionEdited);
