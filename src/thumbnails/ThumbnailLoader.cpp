@@ -165,9 +165,18 @@ void ThumbnailLoader::pump()
 {
     if (m_running || (m_wanted.isEmpty() && m_background.isEmpty()))
         return;
-    // A copy running on the phone has the link to itself.
-    if (m_serial && m_busy && m_busy())
+    // A copy running on the phone has the link to itself; the loader looks again a little
+    // later (and at once when resumed).
+    if (m_serial && m_busy && m_busy()) {
+        if (!m_busyRetry) {
+            m_busyRetry = true;
+            QTimer::singleShot(busyRetryMs, this, [this] {
+                m_busyRetry = false;
+                schedulePump();
+            });
+        }
         return;
+    }
     QList<FileEntry> batch = takeBatch();
     if (batch.isEmpty())
         return;

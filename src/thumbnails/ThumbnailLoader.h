@@ -36,6 +36,7 @@ public:
     static constexpr qint64 headBytes = 128 * 1024;
     static constexpr qint64 smallWholeBytes = 2 * 1000 * 1000;
     static constexpr qsizetype batchSize = 32;
+    static constexpr int busyRetryMs = 500;
 
     // The phone's serial; empty for this computer.
     QString serial() const { return m_serial.value_or(QString()); }
@@ -49,8 +50,8 @@ public:
     void setFolder(const QList<FileEntry> &entries);
     // A row in view: its thumbnail comes before the background's.
     void request(const FileEntry &entry);
-    // While this answers true (a copy is using the phone), no adb run starts; call resume()
-    // once it changes.
+    // While this answers true (a copy is using the phone), no adb run starts; it is asked
+    // again every busyRetryMs, and at once on resume().
     void setBusy(std::function<bool()> busy) { m_busy = std::move(busy); }
     void resume();
 
@@ -88,6 +89,7 @@ private:
     QSet<QString> m_answered;      // keys of the folder answered already (the background skips them)
     bool m_running = false;
     bool m_pumpScheduled = false;
+    bool m_busyRetry = false;
     int m_adbRuns = 0;
     qint64 m_bytesRead = 0;
 };

@@ -1,5 +1,6 @@
 #include "ui/FileGridView.h"
 
+#include "ui/GridCellDelegate.h"
 #include "ui/PaneKeys.h"
 
 #include <QDrag>
@@ -14,16 +15,14 @@ FileGridView::FileGridView(QWidget *parent) : QListView(parent)
     setResizeMode(QListView::Adjust);
     setFlow(QListView::LeftToRight);
     setWrapping(true);
-    setWordWrap(true);
-    setTextElideMode(Qt::ElideMiddle);
     // Every cell is the same size: a folder of 20,000 photos lays out without measuring each.
+    auto *cells = new GridCellDelegate(thumbnailSize, this);
+    setItemDelegate(cells);
     setUniformItemSizes(true);
     setLayoutMode(QListView::Batched);
     setBatchSize(500);
     setIconSize(QSize(thumbnailSize, thumbnailSize));
-    const int line = fontMetrics().height();
-    setGridSize(QSize(thumbnailSize + 28, thumbnailSize + 2 * line + 14));
-    setSpacing(4);
+    setGridSize(cells->cellSize(fontMetrics()) + QSize(8, 8));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionRectVisible(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
