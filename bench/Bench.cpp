@@ -169,6 +169,8 @@ QList<FigureRow> Bench::run()
         guarded(QStringLiteral("8"), QStringLiteral("cancel"), [this] { return cancelFigure(); });
     if (wanted(13))
         guarded(QStringLiteral("13"), QStringLiteral("window"), [this] { return windowFigures(); });
+    if (wanted(14) && !m_options.realAdbd)
+        guarded(QStringLiteral("14"), QStringLiteral("thumbnails"), [this] { return thumbnailFigures(); });
     // By figure number, then letter: "9" before "10a".
     const auto key = [](const QString &number) {
         qsizetype digits = 0;
