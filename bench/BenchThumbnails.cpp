@@ -106,12 +106,13 @@ QList<FigureRow> Bench::thumbnailFigures()
         pane.show();
         spin(200);
         const qint64 before = residentKiB();
-        StallMeter stall;
-        stall.start();
         QElapsedTimer timer;
         timer.start();
         pane.setThumbnailLoader(&loader);
         pane.setItems(rows);
+        // Handing over the rows is figure 13's; the stall measured here is while thumbnails come.
+        StallMeter stall;
+        stall.start();
         if (!waitUntil(loader, [&] { return rowsInViewDone(pane); }, waitMs))
             throw std::runtime_error("the rows in view got no thumbnails");
         visible << elapsedSeconds(timer);

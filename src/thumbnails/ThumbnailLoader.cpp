@@ -153,9 +153,11 @@ QList<FileEntry> ThumbnailLoader::takeBatch()
         m_pending.insert(k);
         batch.append(entry);
     };
-    // The rows asked for last are the ones in view now.
+    // The rows asked for last are the ones in view now; they go alone, so they come first.
     while (!m_wanted.isEmpty() && batch.size() < batchSize)
         take(m_wanted.takeLast());
+    if (!batch.isEmpty())
+        return batch;
     while (!m_background.isEmpty() && batch.size() < batchSize)
         take(m_background.takeFirst());
     return batch;
@@ -163,7 +165,7 @@ QList<FileEntry> ThumbnailLoader::takeBatch()
 
 void ThumbnailLoader::pump()
 {
-    if (m_running || (m_wanted.isEmpty() && m_background.isEmpty()))
+    if (m_running >= batchesAtOnce || (m_wanted.isEmpty() && m_background.isEmpty()))
         return;
     // A copy running on the phone has the link to itself; the loader looks again a little
     // later (and at once when resumed).
@@ -180,7 +182,10 @@ void ThumbnailLoader::pump()
     QList<FileEntry> batch = takeBatch();
     if (batch.isEmpty())
         return;
-    m_running = true;
+    ++m_running;
+    // Another batch may start beside this one: its adb run overlaps this one's decoding.
+    if (m_running < batchesAtOnce)
+        schedulePump();
     run(std::move(batch));
 }
 
@@ -194,7 +199,7 @@ void ThumbnailLoader::deliver(const FileEntry &entry, const QImage &image)
 
 void ThumbnailLoader::finishBatch()
 {
-    m_running = false;
+    --m_running;
     schedulePump();
 }
 

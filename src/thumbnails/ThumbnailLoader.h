@@ -37,6 +37,8 @@ public:
     static constexpr qint64 smallWholeBytes = 2 * 1000 * 1000;
     static constexpr qsizetype batchSize = 32;
     static constexpr int busyRetryMs = 500;
+    // Batches under way at once: the next one's adb run overlaps the last one's decoding.
+    static constexpr int batchesAtOnce = 2;
 
     // The phone's serial; empty for this computer.
     QString serial() const { return m_serial.value_or(QString()); }
@@ -87,7 +89,7 @@ private:
     QList<FileEntry> m_background; // the rest of the folder, in its order
     QSet<QString> m_pending;       // keys taken into a batch and not yet answered
     QSet<QString> m_answered;      // keys of the folder answered already (the background skips them)
-    bool m_running = false;
+    int m_running = 0; // batches under way
     bool m_pumpScheduled = false;
     bool m_busyRetry = false;
     int m_adbRuns = 0;
