@@ -22,7 +22,7 @@ ExifPreview exifPreview(QByteArrayView head)
     const std::unique_ptr<ExifData, ExifDataFree> data(exif_data_new());
     if (!data)
         return preview;
-    // The preview is what is wanted: the maker notes are neither read nor checked.
+    // Only the preview is wanted: libexif is not to add or repair tags while it loads the block.
     exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     exif_data_set_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
     exif_data_load_data(data.get(), reinterpret_cast<const unsigned char *>(head.data()), unsigned(head.size()));
