@@ -173,6 +173,8 @@ QList<FigureRow> Bench::run()
         guarded(QStringLiteral("14"), QStringLiteral("Update re-run"), [this] { return updateFigures(); });
     if (wanted(15))
         guarded(QStringLiteral("15"), QStringLiteral("resume"), [this] { return resumeFigure(); });
+    if (wanted(16) && !m_options.realAdbd)
+        guarded(QStringLiteral("16"), QStringLiteral("thumbnails"), [this] { return thumbnailFigures(); });
     // By figure number, then letter: "9" before "10a".
     const auto key = [](const QString &number) {
         qsizetype digits = 0;

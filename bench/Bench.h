@@ -77,6 +77,8 @@ private:
     QList<FigureRow> batchFigures();
     // Figure 13: the window's first paint of 100,000 phone rows and a click on a column header.
     QList<FigureRow> windowFigures();
+    // Figure 16: thumbnails of 1,000 camera photos over a USB 2 link.
+    QList<FigureRow> thumbnailFigures();
     FigureRow listingFigure();
     FigureRow backupScanFigure();
     FigureRow computerPaneFigure();

@@ -5,6 +5,7 @@
 #include "platform/PlatformTexts.h"
 #include "ui/ColumnFit.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FileGridView.h"
 #include "ui/FileSortProxy.h"
 #include "ui/FileTableModel.h"
 #include "ui/FileTableView.h"
@@ -26,12 +27,25 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSettings>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+
+// Where each pane remembers whether it shows the grid.
+QString gridSettingKey(FilePane::Side side)
+{
+    return side == FilePane::Side::android ? QStringLiteral("phonePane/grid") : QStringLiteral("computerPane/grid");
+}
+
+QSettings paneSettings()
+{
+    return QSettings(QStringLiteral("tessary"), QStringLiteral("panes"));
+}
 
 QFrame *divider(QWidget *parent)
 {
@@ -48,7 +62,8 @@ FilePane::FilePane(Side side, FilePaneActions actions, QWidget *parent)
       m_title(new QLabel(this)), m_spinner(new Spinner(14, this)), m_accessorySlot(new QVBoxLayout),
       m_shortcutMenu(new QMenu(this)), m_path(new ElidedLabel(this)), m_filter(new QLineEdit(this)),
       m_model(new FileTableModel(this)), m_proxy(new FileSortProxy(this)),
-      m_table(new FileTableView(this)), m_footer(new QLabel(this))
+      m_table(new FileTableView(this)), m_grid(new FileGridView(this)), m_views(new QStackedWidget(this)),
+      m_footer(new QLabel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 6);
@@ -70,6 +85,10 @@ FilePane::FilePane(Side side, FilePaneActions actions, QWidget *parent)
     QToolButton *newFolder = iconButton(QStringLiteral("folder.badge.plus"), QStringLiteral("New folder"));
     connect(newFolder, &QToolButton::clicked, this, &FilePane::openNewFolderDialog);
     titleRow->addWidget(newFolder);
+    m_viewToggle = iconButton(QStringLiteral("square.grid.2x2"), QStringLiteral("Show as Thumbnails"));
+    m_viewToggle->setCheckable(true);
+    connect(m_viewToggle, &QToolButton::clicked, this, [this] { setGridShown(!gridShown()); });
+    titleRow->addWidget(m_viewToggle);
     if (m_actions.onReveal) {
         m_reveal = iconButton(QStringLiteral("magnifyingglass"), platformText(PlatformText::showInFileBrowser));
         connect(m_reveal, &QToolButton::clicked, this, [this] { m_actions.onReveal(); });
@@ -179,7 +198,10 @@ FilePane::FilePane(Side side, FilePaneActions actions, QWidget *parent)
         }
         return m_actions.onDropOnPane && m_actions.onDropOnPane(data);
     };
-    layout->addWidget(m_table, 1);
+    m_views->addWidget(m_table);
+    m_views->addWidget(m_grid);
+    connectGrid();
+    layout->addWidget(m_views, 1);
 
     m_overlay = new UnavailablePanel(m_table->viewport());
     m_overlay->setAction(QString());
@@ -188,6 +210,7 @@ FilePane::FilePane(Side side, FilePaneActions actions, QWidget *parent)
             m_actions.onErrorAction();
     });
     m_table->viewport()->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
 
     // Footer.
     layout->addWidget(divider(this));
@@ -198,6 +221,73 @@ FilePane::FilePane(Side side, FilePaneActions actions, QWidget *parent)
 
     refreshOverlay();
     refreshFooter();
+    setGridShown(paneSettings().value(gridSettingKey(m_side), false).toBool());
+}
+
+void FilePane::connectGrid()
+{
+    m_grid->setModel(m_proxy);
+    m_grid->setModelColumn(FileTableModel::NameColumn);
+    // One selection for both views: switching keeps it, and the pane reads one.
+    QItemSelectionModel *own = m_grid->selectionModel();
+    m_grid->setSelectionModel(m_table->selectionModel());
+    delete own;
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { showContextMenuIn(m_grid, pos); });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && m_actions.onOpen)
+            m_actions.onOpen(index.data(FileTableModel::PathRole).toString());
+    });
+    connect(m_grid, &FileGridView::openRequested, this, &FilePane::openSelection);
+    connect(m_grid, &FileGridView::renameRequested, m_table, &FileTableView::renameRequested);
+    connect(m_grid, &FileGridView::upRequested, this, &FilePane::goUp);
+    connect(m_grid, &FileGridView::previewRequested, this, &FilePane::previewSelection);
+    connect(m_grid, &FileGridView::deleteRequested, m_table, &FileTableView::deleteRequested);
+    m_grid->makeDrag = [this](const QModelIndex &index) { return m_table->makeDrag(index); };
+    m_grid->drop = [this](const QMimeData *data, const QModelIndex &index) { return m_table->drop(data, index); };
+}
+
+void FilePane::setThumbnailLoader(ThumbnailLoader *loader)
+{
+    m_model->setThumbnailLoader(loader);
+}
+
+bool FilePane::gridShown() const
+{
+    return m_views->currentWidget() == m_grid;
+}
+
+QAbstractItemView *FilePane::currentView() const
+{
+    return gridShown() ? static_cast<QAbstractItemView *>(m_grid) : m_table;
+}
+
+void FilePane::setGridShown(bool shown)
+{
+    const bool hadFocus = currentView()->hasFocus();
+    m_views->setCurrentWidget(shown ? static_cast<QWidget *>(m_grid) : m_table);
+    m_overlay->setParent(currentView()->viewport());
+    QSettings settings = paneSettings();
+    if (settings.value(gridSettingKey(m_side), false).toBool() != shown)
+        settings.setValue(gridSettingKey(m_side), shown);
+    refreshViewToggle();
+    applySelectionToView();
+    refreshOverlay();
+    if (const QModelIndex current = m_table->selectionModel()->currentIndex(); current.isValid())
+        currentView()->scrollTo(current);
+    if (hadFocus)
+        currentView()->setFocus();
+}
+
+void FilePane::refreshViewToggle()
+{
+    const bool grid = gridShown();
+    m_viewToggle->setChecked(grid);
+    m_viewToggle->setIcon(Icons::icon(grid ? QStringLiteral("list.bullet") : QStringLiteral("square.grid.2x2")));
+    const QString help = grid ? QStringLiteral("Show as List") : QStringLiteral("Show as Thumbnails");
+    m_viewToggle->setToolTip(help);
+    m_viewToggle->setAccessibleName(help);
 }
 
 QToolButton *FilePane::iconButton(const QString &symbol, const QString &help)
@@ -369,9 +459,12 @@ void FilePane::viewSelectionChanged()
 {
     if (m_syncing)
         return;
+    // The grid selects a row's name alone, the table the whole row: a row counts either way.
     QSet<QString> paths;
-    for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
-        paths.insert(index.data(FileTableModel::PathRole).toString());
+    for (const QModelIndex &index : m_table->selectionModel()->selectedIndexes()) {
+        if (index.column() == FileTableModel::NameColumn)
+            paths.insert(index.data(FileTableModel::PathRole).toString());
+    }
     if (paths == m_selection)
         return;
     m_selection = paths;
@@ -416,7 +509,7 @@ void FilePane::refreshOverlay()
 
 void FilePane::placeOverlay()
 {
-    m_overlay->setGeometry(m_table->viewport()->rect());
+    m_overlay->setGeometry(currentView()->viewport()->rect());
 }
 
 bool FilePane::eventFilter(QObject *watched, QEvent *event)
@@ -429,7 +522,7 @@ bool FilePane::eventFilter(QObject *watched, QEvent *event)
         event->accept();
         return true;
     }
-    if (watched == m_table->viewport() && event->type() == QEvent::Resize) {
+    if ((watched == m_table->viewport() || watched == m_grid->viewport()) && event->type() == QEvent::Resize) {
         placeOverlay();
         fitColumnWidths();
     }
@@ -571,8 +664,40 @@ QMenu *FilePane::buildContextMenu(const QStringList &paths)
 
 void FilePane::showContextMenu(const QPoint &pos)
 {
-    const QStringList paths = selectedOrClicked(m_table->indexAt(pos));
-    if (paths.isEmpty())
+    showContextMenuIn(m_table, pos);
+}
+
+void FilePane::showContextMenuIn(QAbstractItemView *view, const QPoint &pos)
+{
+    const QStringList paths = selectedOrClicked(view->indexAt(pos));
+    if (!paths.isEmpty()) {
+        buildContextMenu(paths)->popup(view->viewport()->mapToGlobal(pos));
         return;
-    buildContextMenu(paths)->popup(m_table->viewport()->mapToGlobal(pos));
+    }
+    buildViewMenu()->popup(view->viewport()->mapToGlobal(pos));
+}
+
+QMenu *FilePane::buildViewMenu()
+{
+    // Beside the rows: how the pane shows them, and their order (the grid has no header to click).
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool grid = gridShown();
+    menu->addAction(grid ? QStringLiteral("View as List") : QStringLiteral("View as Thumbnails"), this,
+                    [this, grid] { setGridShown(!grid); });
+    menu->addSeparator();
+    QHeaderView *header = m_table->horizontalHeader();
+    const int sorted = header->sortIndicatorSection();
+    const Qt::SortOrder order = header->sortIndicatorOrder();
+    for (const int column : {int(FileTableModel::NameColumn), int(FileTableModel::SizeColumn), int(FileTableModel::ModifiedColumn)}) {
+        const QString title = QStringLiteral("Sort by ") + m_model->headerData(column, Qt::Horizontal).toString();
+        QAction *sort = menu->addAction(title, this, [this, column, sorted, order] {
+            // The sorted column again reverses its direction, as a click on its header does.
+            const bool reverse = column == sorted && order == Qt::AscendingOrder;
+            sortBy(column, reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
+        });
+        sort->setCheckable(true);
+        sort->setChecked(column == sorted);
+    }
+    return menu;
 }

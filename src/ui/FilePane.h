@@ -10,6 +10,7 @@
 #include <optional>
 
 class ElidedLabel;
+class FileGridView;
 class FileSortProxy;
 class FileTableModel;
 class FileTableView;
@@ -21,8 +22,11 @@ class QMenu;
 class QMessageBox;
 class QMimeData;
 class QToolButton;
+class QAbstractItemView;
+class QStackedWidget;
 class QVBoxLayout;
 class Spinner;
+class ThumbnailLoader;
 class UnavailablePanel;
 
 // One shortcut of a pane's Shortcuts menu.
@@ -84,6 +88,11 @@ public:
     void setCanGoUp(bool canGoUp);
     void setQuickLinks(const QList<QuickLink> &links);
     void setHeaderAccessory(QWidget *accessory);
+    // Where images' thumbnails come from (null: none); the pane does not own it.
+    void setThumbnailLoader(ThumbnailLoader *loader);
+    // The rows as a grid of thumbnails instead of the list; remembered for this side.
+    void setGridShown(bool shown);
+    bool gridShown() const;
 
     Side side() const { return m_side; }
     QString title() const;
@@ -93,6 +102,11 @@ public:
     QStringList shownNames() const;
     QStringList shownSizes() const;
     FileTableView *table() const { return m_table; }
+    FileGridView *grid() const { return m_grid; }
+    FileTableModel *model() const { return m_model; }
+    QToolButton *viewToggle() const { return m_viewToggle; }
+    // The view that shows the rows now: the table or the grid.
+    QAbstractItemView *currentView() const;
     QLineEdit *filterField() const { return m_filter; }
     // The overlay's title when one is shown ("Can't open folder", "Empty folder", "No matches",
     // a guide's title).
@@ -105,6 +119,8 @@ public:
     QStringList selectedOrClicked(const QModelIndex &clicked) const;
     // The context menu for these paths, as it would open on a right click.
     QMenu *buildContextMenu(const QStringList &paths);
+    // The menu of a right click beside the rows: list or grid, and the sort order.
+    QMenu *buildViewMenu();
     void sortBy(int column, Qt::SortOrder order);
     void openNewFolderDialog();
 
@@ -133,6 +149,9 @@ private:
     void confirmDelete(const QStringList &paths);
     void openRenameDialog(const FileEntry &entry);
     void showContextMenu(const QPoint &pos);
+    void showContextMenuIn(QAbstractItemView *view, const QPoint &pos);
+    void connectGrid();
+    void refreshViewToggle();
 
     Side m_side;
     FilePaneActions m_actions;
@@ -158,6 +177,9 @@ private:
     FileTableModel *m_model;
     FileSortProxy *m_proxy;
     FileTableView *m_table;
+    FileGridView *m_grid;
+    QStackedWidget *m_views;
+    QToolButton *m_viewToggle;
     UnavailablePanel *m_overlay;
     QLabel *m_footer;
 };

@@ -3,9 +3,11 @@
 #include "common/ByteCount.h"
 #include "common/ShownName.h"
 #include "ui/Icons.h"
+#include "thumbnails/ThumbnailLoader.h"
 #include "ui/RowEdits.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPalette>
 
 FileTableModel::FileTableModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -14,6 +16,10 @@ void FileTableModel::setItems(const QList<FileEntry> &items)
 {
     if (items == m_items)
         return;
+    m_rowsChanged = true;
+    // The rest of the folder's thumbnails load behind the rows in view.
+    if (m_loader)
+        m_loader->setFolder(items);
     // A reload that finds a few rows added, gone or changed (a copy landing in the shown
     // folder) edits just those rows: the view keeps its scroll position and the sort proxy
     // places the new rows instead of sorting the folder again.
@@ -77,9 +83,7 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
         break;
     case Qt::DecorationRole:
         if (index.column() == NameColumn)
-            return e.isDirectory
-                ? Icons::tinted(QStringLiteral("folder.fill"), QApplication::palette().color(QPalette::Highlight))
-                : Icons::tinted(QStringLiteral("doc"), QApplication::palette().color(QPalette::PlaceholderText));
+            return decoration(e);
         break;
     case Qt::ForegroundRole:
         if (index.column() != NameColumn)
@@ -95,6 +99,67 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(e);
     }
     return {};
+}
+
+void FileTableModel::setThumbnailLoader(ThumbnailLoader *loader)
+{
+    if (m_loader == loader)
+        return;
+    if (m_loader)
+        disconnect(m_loader, nullptr, this, nullptr);
+    m_loader = loader;
+    m_thumbnails.clear();
+    m_withoutThumbnail.clear();
+    if (m_loader) {
+        connect(m_loader, &ThumbnailLoader::ready, this, &FileTableModel::thumbnailReady);
+        m_loader->setFolder(m_items);
+    }
+    if (!m_items.isEmpty())
+        emit dataChanged(index(0, NameColumn), index(rowCount() - 1, NameColumn), {Qt::DecorationRole});
+}
+
+bool FileTableModel::hasThumbnail(int row) const
+{
+    return m_thumbnails.contains(ThumbnailLoader::key(m_items.at(row)));
+}
+
+QVariant FileTableModel::decoration(const FileEntry &entry) const
+{
+    if (m_loader && m_loader->wants(entry)) {
+        const QString key = ThumbnailLoader::key(entry);
+        if (const QPixmap *thumbnail = m_thumbnails.object(key))
+            return QIcon(*thumbnail);
+        // Painted means in view: this row's thumbnail comes first.
+        if (!m_withoutThumbnail.contains(key))
+            m_loader->request(entry);
+    }
+    return entry.isDirectory
+        ? Icons::tinted(QStringLiteral("folder.fill"), QApplication::palette().color(QPalette::Highlight))
+        : Icons::tinted(QStringLiteral("doc"), QApplication::palette().color(QPalette::PlaceholderText));
+}
+
+void FileTableModel::thumbnailReady(const QString &key, const QImage &image)
+{
+    if (m_rowsChanged) {
+        m_rowOfKey.clear();
+        for (int row = 0; row < m_items.size(); ++row) {
+            if (m_loader->wants(m_items.at(row)))
+                m_rowOfKey.insert(ThumbnailLoader::key(m_items.at(row)), row);
+        }
+        m_rowsChanged = false;
+    }
+    const auto row = m_rowOfKey.constFind(key);
+    // A thumbnail of a folder shown before.
+    if (row == m_rowOfKey.cend())
+        return;
+    if (image.isNull()) {
+        m_withoutThumbnail.insert(key);
+        return;
+    }
+    auto *pixmap = new QPixmap(QPixmap::fromImage(image));
+    m_thumbnails.insert(key, pixmap, std::max<qsizetype>(1, qsizetype(pixmap->width()) * pixmap->height() * 4 / 1024));
+    const QModelIndex at = index(*row, NameColumn);
+    emit dataChanged(at, at, {Qt::DecorationRole});
 }
 
 QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, int role) const

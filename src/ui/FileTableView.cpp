@@ -1,6 +1,6 @@
 #include "ui/FileTableView.h"
 
-#include "model/transfer/DroppedPaths.h"
+#include "ui/PaneKeys.h"
 #include "ui/RememberedSizeDelegate.h"
 
 #include <QDrag>
@@ -45,35 +45,28 @@ void FileTableView::changeEvent(QEvent *event)
 
 void FileTableView::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    switch (paneKey(event, int(selectionModel()->selectedRows().size()))) {
+    case PaneKey::open:
         emit openRequested();
         return;
-    case Qt::Key_Space:
-        if (selectionModel()->selectedRows().size() == 1) {
-            emit previewRequested();
-            return;
-        }
-        event->ignore();
+    case PaneKey::preview:
+        emit previewRequested();
         return;
-    case Qt::Key_Delete:
+    case PaneKey::remove:
         emit deleteRequested();
         return;
-    case Qt::Key_F2:
+    case PaneKey::rename:
         emit renameRequested();
         return;
-    case Qt::Key_Backspace:
+    case PaneKey::up:
         emit upRequested();
         return;
-    case Qt::Key_Up:
-        if (event->modifiers() & Qt::AltModifier) {
-            emit upRequested();
+    case PaneKey::none:
+        // Space with other than one row selected is not the table's to take.
+        if (event->key() == Qt::Key_Space) {
+            event->ignore();
             return;
         }
-        QTableView::keyPressEvent(event);
-        return;
-    default:
         QTableView::keyPressEvent(event);
     }
 }
@@ -89,11 +82,6 @@ void FileTableView::startDrag(Qt::DropActions)
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
     drag->exec(Qt::CopyAction, Qt::CopyAction);
-}
-
-static bool carriesPaths(const QMimeData *data)
-{
-    return data->hasFormat(QLatin1String(dragPathsMimeType)) || data->hasUrls();
 }
 
 void FileTableView::dragEnterEvent(QDragEnterEvent *event)

@@ -40,6 +40,8 @@ const QHash<QString, QString> &table()
         {QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new-symbolic")},
         {QStringLiteral("magnifyingglass"), QStringLiteral("system-search-symbolic")},
         {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh-symbolic")},
+        {QStringLiteral("square.grid.2x2"), QStringLiteral("view-grid-symbolic")},
+        {QStringLiteral("list.bullet"), QStringLiteral("view-list-symbolic")},
         {QStringLiteral("chevron.up"), QStringLiteral("go-up-symbolic")},
         {QStringLiteral("star"), QStringLiteral("starred-symbolic")},
         {QStringLiteral("line.3.horizontal.decrease"), QStringLiteral("edit-find-symbolic")},

@@ -6,6 +6,8 @@
 #include "platform/PlatformTexts.h"
 #include "ui/AdbMissingView.h"
 #include "ui/DriveBar.h"
+#include "thumbnails/PhoneThumbnailCache.h"
+#include "thumbnails/ThumbnailLoader.h"
 #include "ui/FilePane.h"
 #include "ui/Icons.h"
 #include "ui/PhoneInfoView.h"
@@ -121,6 +123,7 @@ MainWindow::MainWindow(AppModel *model, QWidget *parent)
     connect(model, &AppModel::devicesChanged, this, [this] {
         refreshRegion();
         refreshDevices();
+        refreshPhoneThumbnails();
         refreshPhonePane();
         refreshTransferButtons();
         // The open information popover reads the phone as soon as it can answer.
@@ -131,6 +134,7 @@ MainWindow::MainWindow(AppModel *model, QWidget *parent)
     });
     connect(model, &AppModel::selectedSerialChanged, this, [this] {
         refreshDevices();
+        refreshPhoneThumbnails();
         refreshPhonePane();
         refreshTransferButtons();
     });
@@ -151,15 +155,41 @@ MainWindow::MainWindow(AppModel *model, QWidget *parent)
         refreshTransferButtons();
     });
     connect(model, &AppModel::transfersChanged, this, &MainWindow::refreshTransfersPanel);
+    // Thumbnail reads wait while a copy uses the phone, and go on when it ends.
+    connect(model, &AppModel::transfersChanged, this, [this] {
+        if (m_phoneThumbnails)
+            m_phoneThumbnails->resume();
+    });
     connect(model, &AppModel::scanningBackupChanged, this, &MainWindow::refreshBackupControl);
     connect(model, &AppModel::showHiddenChanged, this, [this] { m_hidden->setChecked(m_model->showHidden()); });
 
     refreshRegion();
     refreshDevices();
     refreshMacPane();
+    refreshPhoneThumbnails();
     refreshPhonePane();
     refreshTransferButtons();
     refreshTransfersPanel();
+}
+
+void MainWindow::refreshPhoneThumbnails()
+{
+    const std::optional<AndroidDevice> device = m_model->readyDevice();
+    const std::optional<QString> serial = device ? std::optional<QString>(device->serial) : std::nullopt;
+    if (m_phoneThumbnails && serial && m_phoneThumbnails->serial() == *serial)
+        return;
+    if (!m_phoneThumbnails && !serial)
+        return;
+    m_phonePane->setThumbnailLoader(nullptr);
+    delete m_phoneThumbnails;
+    m_phoneThumbnails = nullptr;
+    if (!serial)
+        return;
+    if (!m_phoneThumbnailCache)
+        m_phoneThumbnailCache = std::make_shared<PhoneThumbnailCache>(PhoneThumbnailCache::defaultFolder());
+    m_phoneThumbnails = new ThumbnailLoader(*serial, m_phoneThumbnailCache, this);
+    m_phoneThumbnails->setBusy([model = m_model] { return model->workerRunning(); });
+    m_phonePane->setThumbnailLoader(m_phoneThumbnails);
 }
 
 MainWindow::Region MainWindow::region() const
@@ -207,6 +237,8 @@ QWidget *MainWindow::buildBrowser()
     m_macPane->setIcon(QStringLiteral("laptopcomputer"));
     m_macPane->setQuickLinks(QuickLinks::computerForCurrentUser());
     m_macPane->setHeaderAccessory(new DriveBar(m_model, m_macPane));
+    m_computerThumbnails = new ThumbnailLoader(this);
+    m_macPane->setThumbnailLoader(m_computerThumbnails);
     connect(m_macPane, &FilePane::selectionEdited, m_model, &AppModel::setMacSelection);
 
     FilePaneActions phone;

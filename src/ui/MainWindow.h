@@ -2,7 +2,11 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class AppModel;
+class PhoneThumbnailCache;
+class ThumbnailLoader;
 class AdbMissingView;
 class FilePane;
 class Popover;
@@ -68,6 +72,8 @@ private:
     void refreshDevices();
     void refreshMacPane();
     void refreshPhonePane();
+    // The phone pane's thumbnails come from the phone in use, once it is ready.
+    void refreshPhoneThumbnails();
     void refreshTransferButtons();
     void refreshTransfersPanel();
     void refreshBackupControl();
@@ -80,6 +86,9 @@ private:
     QWidget *m_browser;
     FilePane *m_macPane;
     FilePane *m_phonePane;
+    ThumbnailLoader *m_computerThumbnails;
+    ThumbnailLoader *m_phoneThumbnails = nullptr;
+    std::shared_ptr<PhoneThumbnailCache> m_phoneThumbnailCache;
     QList<QToolButton *> m_transferButtons;
     TransferListModel *m_jobs;
     TransfersView *m_transfers;

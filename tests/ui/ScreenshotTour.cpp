@@ -5,7 +5,9 @@
 #include "bridge/ADB.h"
 #include "diagnostics/TestDiskImage.h"
 #include "model/AppModel.h"
+#include "SamplePhoto.h"
 #include "ui/FilePane.h"
+#include "ui/FileTableModel.h"
 #include "ui/FileTableView.h"
 #include "ui/Icons.h"
 #include "ui/MainWindow.h"
@@ -66,6 +68,42 @@ void shoot(QWidget *window, const QString &file, const QRect &extra = {})
     const QPixmap shot = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     const bool saved = shot.save(file);
     std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(file));
+}
+
+// The screen area of one widget.
+void shootWidget(QWidget *widget, const QString &file)
+{
+    const QRect area(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const QPixmap shot = widget->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const bool saved = shot.save(file);
+    std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(file));
+}
+
+void writePhotos(const QString &folder, const QString &prefix, int count)
+{
+    QDir().mkpath(folder);
+    for (int i = 1; i <= count; ++i) {
+        SamplePhotoOptions options;
+        options.seed = i + prefix.size();
+        // Every fifth, as some cameras and editors write them, has no preview of its own.
+        options.preview = i % 5 != 0;
+        QFile file(folder + QStringLiteral("/%1%2.jpg").arg(prefix).arg(i, 2, 10, QLatin1Char('0')));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(samplePhoto(options));
+    }
+}
+
+// Whether every image the pane lists has its thumbnail.
+bool thumbnailsShown(FilePane *pane)
+{
+    const QList<FileEntry> &items = pane->model()->items();
+    if (items.isEmpty())
+        return false;
+    for (int row = 0; row < items.size(); ++row) {
+        if (items.at(row).name.endsWith(QLatin1String(".jpg")) && !pane->model()->hasThumbnail(row))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -192,6 +230,26 @@ int main(int argc, char **argv)
     shoot(&window, out + QStringLiteral("/transfer-batch.png"));
     model.cancelAllTransfers();
     waitUntil([&] { return !model.hasActiveTransfers(); });
+
+    // Both panes as grids of photos: the phone's camera folder, the computer's pictures.
+    writePhotos(phone(QStringLiteral("/storage/emulated/0/DCIM/Camera")), QStringLiteral("PXL_20260301_1016"), 11);
+    const QString pictures = home.filePath(QStringLiteral("Pictures/Trip"));
+    writePhotos(pictures, QStringLiteral("trip-"), 9);
+    QDir().mkpath(pictures + QStringLiteral("/Edited"));
+    writeFile(pictures + QStringLiteral("/route.gpx"), 40'000);
+    model.clearFinishedTransfers();
+    model.setAndroidSelection({});
+    model.goAndroid(QStringLiteral("/storage/emulated/0/DCIM/Camera"));
+    model.openMac(pictures);
+    window.phonePane()->setGridShown(true);
+    window.macPane()->setGridShown(true);
+    waitUntil([&] { return thumbnailsShown(window.phonePane()) && thumbnailsShown(window.macPane()); }, 60000);
+    settle(800);
+    shoot(&window, out + QStringLiteral("/grid-both-panes.png"));
+    shootWidget(window.phonePane(), out + QStringLiteral("/grid-phone.png"));
+    shootWidget(window.macPane(), out + QStringLiteral("/grid-computer.png"));
+    window.phonePane()->setGridShown(false);
+    window.macPane()->setGridShown(false);
 
     window.hide();
     QCoro::waitFor(image.cleanUp());
