@@ -94,7 +94,8 @@ std::optional<QString> ADB::executable()
 QCoro::Task<ProcessResult> ADB::run(QStringList args, CancelTokenPtr token,
                                     std::function<void(const QString &)> onChunk, RunMode mode,
                                     std::function<void(qint64)> onStarted,
-                                    std::function<void(QByteArrayView)> onOutput)
+                                    std::function<void(QByteArrayView)> onOutput,
+                                    std::function<QByteArray()> input)
 {
     const std::optional<QString> program = executable();
     if (!program)
@@ -113,6 +114,8 @@ QCoro::Task<ProcessResult> ADB::run(QStringList args, CancelTokenPtr token,
         new ChildProcess(*program, std::move(args), std::move(token), std::move(onChunk), mode,
                          std::move(onStarted), std::move(onOutput)),
         [](ChildProcess *c) { c->deleteLater(); });
+    if (input)
+        child->setInput(std::move(input));
     child->start();
     if (!child->isDone())
         co_await qCoro(child.get(), &ChildProcess::done);

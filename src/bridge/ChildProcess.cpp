@@ -72,9 +72,6 @@ ChildProcess::ChildProcess(QString program, QStringList args, CancelTokenPtr tok
 {
     m_process.setProgram(program);
     m_process.setArguments(args);
-    // Standard input never comes from our own terminal: adb would forward what the user
-    // types to the phone, and push/pull size their progress lines by stdin's width.
-    m_process.setStandardInputFile(QProcess::nullDevice());
 
     QObject::connect(&m_process, &QProcess::started, this, &ChildProcess::onStarted);
     QObject::connect(&m_process, &QProcess::errorOccurred, this, &ChildProcess::onErrorOccurred);
@@ -95,8 +92,19 @@ ChildProcess::~ChildProcess()
     closeOutput();
 }
 
+void ChildProcess::setInput(std::function<QByteArray()> input)
+{
+    m_input = std::move(input);
+}
+
 void ChildProcess::start()
 {
+    // Standard input never comes from our own terminal: adb would forward what the user
+    // types to the phone, and push/pull size their progress lines by stdin's width.
+    if (m_input)
+        QObject::connect(&m_process, &QProcess::bytesWritten, this, &ChildProcess::feedInput);
+    else
+        m_process.setStandardInputFile(QProcess::nullDevice());
     const bool terminal = m_mode == RunMode::Terminal;
     if (!(terminal ? openTerminal() : openOutputPipe())) {
         m_startError = (terminal ? QStringLiteral("Could not open a pseudo-terminal: %1")
@@ -130,7 +138,22 @@ void ChildProcess::start()
         QMutexLocker locker(&runningLock);
         running.insert(this);
     }
-    m_process.start(QIODevice::ReadOnly);
+    m_process.start(m_input ? QIODevice::ReadWrite : QIODevice::ReadOnly);
+}
+
+void ChildProcess::feedInput()
+{
+    // A few pieces ahead of the child, no more.
+    constexpr qint64 ahead = 1024 * 1024;
+    while (m_input && m_process.state() == QProcess::Running && m_process.bytesToWrite() < ahead) {
+        const QByteArray bytes = m_input();
+        if (bytes.isEmpty()) {
+            m_input = {};
+            m_process.closeWriteChannel();
+            return;
+        }
+        m_process.write(bytes);
+    }
 }
 
 bool ChildProcess::openOutputPipe()
@@ -210,6 +233,7 @@ void ChildProcess::onStarted()
         m_token->attach(m_pid);
     if (m_onStarted)
         m_onStarted(m_pid);
+    feedInput();
 }
 
 void ChildProcess::onErrorOccurred(QProcess::ProcessError error)

@@ -37,6 +37,10 @@ public:
                  std::function<void(QByteArrayView)> onOutput = {});
     ~ChildProcess() override;
 
+    // Standard input from `input`: each call gives the next bytes, an empty answer ends the
+    // input (its pipe is closed). Asked again as the child takes them, so little waits in
+    // memory. Without it standard input is the null device. Set before start().
+    void setInput(std::function<QByteArray()> input);
     void start();
     bool isDone() const { return m_done; }
     // The system's reason when the child could not be started.
@@ -68,6 +72,7 @@ private:
     void closeOutput();
     void finishIfComplete();
     void overflowed();
+    void feedInput();
 
     QProcess m_process;
     CancelTokenPtr m_token;
@@ -75,6 +80,7 @@ private:
     RunMode m_mode;
     std::function<void(qint64)> m_onStarted;
     std::function<void(QByteArrayView)> m_onOutput;
+    std::function<QByteArray()> m_input;
     qint64 m_pid = 0;
 
     OutputCap m_out;
