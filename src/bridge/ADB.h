@@ -3,6 +3,7 @@
 #include "bridge/ADBError.h"
 #include "bridge/AndroidDevice.h"
 #include "bridge/CancelToken.h"
+#include "bridge/CopyFailure.h"
 #include "bridge/FileEntry.h"
 #include "bridge/FileInventory.h"
 #include "bridge/PhoneInfo.h"
@@ -14,6 +15,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QSet>
@@ -56,12 +58,14 @@ public:
     // and run returns one event-loop turn after that. `onOutput` gets standard output's
     // bytes as they arrive (on the main thread); the result then holds only their last lines
     // (OutputCap). Output kept whole past OutputCap::wholeCap ends the child and throws
-    // ADBError::failed with OutputCap::tooLongSentence().
+    // ADBError::failed with OutputCap::tooLongSentence(). `input`, when given, is adb's
+    // standard input (ChildProcess::setInput), else it reads the null device.
     QCoro::Task<ProcessResult> run(QStringList args, CancelTokenPtr token = {},
                                    std::function<void(const QString &)> onChunk = {},
                                    RunMode mode = RunMode::Pipes,
                                    std::function<void(qint64 pid)> onStarted = {},
-                                   std::function<void(QByteArrayView)> onOutput = {});
+                                   std::function<void(QByteArrayView)> onOutput = {},
+                                   std::function<QByteArray()> input = {});
 
     // The line of a failed run's output worth showing: the last non-blank line that is
     // not a "[ nn%]" progress line; "Transfer failed" when there is none.
@@ -109,6 +113,23 @@ public:
     // Throws ADBError when a removal failed.
     QCoro::Task<qint64> removeMoved(QString serial, QString root, QStringList files);
 
+    // Folder streams. Whether the phone `serial` can write a folder as one tar stream: asked
+    // once per serial with a tiny round trip through its tar and remembered (a phone that did
+    // not answer at all is asked again next time). Never throws.
+    QCoro::Task<bool> streamsFolders(QString serial);
+    // The adb arguments that make the phone write its folder `folder` (the folder's contents,
+    // links followed as adb pull follows them) as one tar stream on standard output, with
+    // tar's exit status and its messages apart (shell protocol 2, no terminal).
+    static QStringList folderStreamArgs(const QString &serial, const QString &folder);
+    // The adb arguments that make the phone read a tar stream on standard input into the new
+    // folder `folder` (dates kept, owners not).
+    static QStringList folderUnpackArgs(const QString &serial, const QString &folder);
+    // Whether this adb sends a folder's small files one after another without waiting for
+    // each (adb 30 and later do; adb 29 waits for every file). Asked once. Never throws.
+    QCoro::Task<bool> pipelinesPushes();
+    // What adb lists the phone as now: ready, or gone (offline or not listed). Never throws.
+    QCoro::Task<PhoneAfterCopy> phoneState(QString serial);
+
     // Remote lookups (never throwing).
     // The names in `dir`; empty as well when it cannot be read (namesIn tells the two apart).
     QCoro::Task<QSet<QString>> existingNames(QString serial, QString dir);
@@ -149,5 +170,8 @@ private:
     QMutex m_lookupLock;
     QStringList m_candidates = defaultCandidates();
     bool m_lookedUp = false;
+    // streamsFolders' answers by serial (main thread only).
+    QHash<QString, bool> m_streamsFolders;
+    std::optional<bool> m_pipelinesPushes;
     std::optional<QString> m_executable;
 };

@@ -36,6 +36,7 @@
 
 class QMimeData;
 class StopHandle;
+struct CopyStreams;
 
 // The one observable object behind the main window. It lives on the main thread: every
 // property is read and written there and every operation starts there; asynchronous
@@ -451,7 +452,7 @@ private:
     // Runs one adb push or pull (`args`) for the job `id` and feeds its progress, from the
     // child's I/O counters or from adb's own percentage lines, into the job's gauge while
     // the run lasts.
-    QCoro::Task<ProcessResult> runCopy(QUuid id, QStringList args, CancelTokenPtr token);
+    QCoro::Task<ProcessResult> runCopy(QUuid id, QStringList args, CancelTokenPtr token, CopyStreams streams);
     // The gauge of a running job, made on first use; the worker drops it with the outcome.
     TransferGauge &gauge(const QUuid &id);
     // Writes the gauge's bar and detail into the job's row.

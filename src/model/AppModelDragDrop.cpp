@@ -78,7 +78,9 @@ QCoro::Task<QString> AppModel::pullForDrag(QString remote)
 
     const auto monitorStop = std::make_shared<StopHandle>();
     launch(watchPull(id, device->serial, remote, temporary, monitorStop));
-    const CopyRun run = [this, id, token](QStringList args) { return runCopy(id, args, token); };
+    const CopyRun run = [this, id, token](QStringList args, CopyStreams streams) {
+        return runCopy(id, args, token, std::move(streams));
+    };
 
     std::optional<QString> failure;
     try {

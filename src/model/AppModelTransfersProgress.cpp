@@ -7,6 +7,7 @@
 #include "model/CounterSampler.h"
 #include "model/Sizing.h"
 #include "model/StopHandle.h"
+#include "model/TransferCopy.h"
 #include "model/transfer/AdbProgress.h"
 
 #include <QCoro/QCoroFuture>
@@ -122,7 +123,7 @@ QCoro::Task<> AppModel::watch(QUuid id, qint64 total, double interval, SizeProbe
     }
 }
 
-QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelTokenPtr token)
+QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelTokenPtr token, CopyStreams streams)
 {
     const QPointer<AppModel> alive(this);
     // The readings count only while this run lasts: after it, the outcome alone writes the row.
@@ -133,7 +134,8 @@ QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelT
         sampler->reset();
     });
 
-    if (!m_copyProgress.counters) {
+    // A stream's bytes are data, never a terminal's text.
+    if (!m_copyProgress.counters && !streams.onOutput && !streams.input) {
         auto onChunk = [this, alive, id, runLasts](const QString &chunk) {
             if (!*runLasts || !alive)
                 return;
@@ -158,13 +160,17 @@ QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelT
             publishProgress(id, now);
     };
     const std::chrono::milliseconds interval = m_copyProgress.sampleEvery;
-    auto onStarted = [sampler, interval, onReading](qint64 pid) {
+    const bool counters = m_copyProgress.counters;
+    auto onStarted = [sampler, interval, onReading, counters](qint64 pid) {
+        if (!counters)
+            return;
         *sampler = std::make_unique<CounterSampler>(pid, interval, onReading);
         (*sampler)->start();
     };
     // adb on pipes prints no percentage; its output matters only for the outcome.
     const std::function<void(const QString &)> noChunks;
-    const ProcessResult result = co_await ADB::shared().run(args, token, noChunks, RunMode::Pipes, onStarted);
+    const ProcessResult result = co_await ADB::shared().run(args, token, noChunks, RunMode::Pipes, onStarted,
+                                                            std::move(streams.onOutput), std::move(streams.input));
     co_return result;
 }
 

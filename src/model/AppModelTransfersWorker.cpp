@@ -104,7 +104,9 @@ QCoro::Task<> AppModel::runWorker()
         launch(monitorTransfer(id, spec, written, monitorStop));
 
         // The push or pull itself, with its progress fed into the job's row while it runs.
-        const CopyRun run = [this, id, token](QStringList args) { return runCopy(id, args, token); };
+        const CopyRun run = [this, id, token](QStringList args, CopyStreams streams) {
+            return runCopy(id, args, token, std::move(streams));
+        };
 
         std::optional<QString> failure;
         std::optional<QString> savedAs;

@@ -1,6 +1,7 @@
 #include "model/TransferCopy.h"
 
 #include "bridge/ADB.h"
+#include "model/FolderStream.h"
 #include "model/LocalInventory.h"
 #include "model/LocalSettle.h"
 #include "model/StopHandle.h"
@@ -171,7 +172,26 @@ QCoro::Task<std::optional<QString>> copyToTemporary(
         monitor->stop();
         co_return outside;
     }
-    const ProcessResult result = co_await run(args);
+    {
+        FolderStreamOutcome streamed;
+        if (toPhone)
+            streamed = co_await streamFolderToPhone(spec, temporary, token, run);
+        else
+            streamed = co_await streamFolderFromPhone(spec, temporary, token, run);
+        if (streamed.kind == FolderStreamOutcome::Kind::failed) {
+            monitor->stop();
+            co_return streamed.failure;
+        }
+        if (streamed.kind == FolderStreamOutcome::Kind::copied) {
+            monitor->stop();
+            std::optional<QString> failure = co_await checkCopy(spec, temporary, lastPathComponent(destination), phoneFiles);
+            if (!failure && token->isCancelled())
+                failure = cancelledCopyFailure();
+            co_return failure;
+        }
+    }
+    const CopyStreams plain;
+    const ProcessResult result = co_await run(args, plain);
     monitor->stop();
 
     // adb names the path it wrote; the user knows the destination. A push that could not

@@ -21,10 +21,19 @@ class StopHandle;
 // with its byte size. The failure text when the copy may not take the destination's name
 // (cancelledCopyFailure() when the token was cancelled before now); what was written is then
 // still at `temporary`, for discardCopy. `run` runs adb with the push's or pull's arguments
-// (and follows its progress), and `monitor`, the progress monitor's stop, is stopped as soon
-// as adb has ended. A move from the phone first inventories its source into `phoneFiles`:
+// (and follows its progress; standard output's bytes go to the streams' `onOutput` and its
+// standard input comes from their `input` when given), and `monitor`, the progress monitor's
+// stop, is stopped as soon as adb has ended. A move from the phone first inventories its source into `phoneFiles`:
 // those files are what the copy is checked to hold and what the move then removes.
-using CopyRun = std::function<QCoro::Task<ProcessResult>(QStringList args)>;
+// A folder from a phone whose tar works is read as one tar stream (streamFolderFromPhone),
+// and one to it written so when adb would send its files one by one (streamFolderToPhone);
+// when a stream fails while the phone stays, the folder is pulled or pushed as before.
+struct CopyStreams
+{
+    std::function<void(QByteArrayView)> onOutput;
+    std::function<QByteArray()> input;
+};
+using CopyRun = std::function<QCoro::Task<ProcessResult>(QStringList args, CopyStreams streams)>;
 QCoro::Task<std::optional<QString>> copyToTemporary(
     TransferSpec spec, QString temporary, CancelTokenPtr token, CopyRun run,
     std::shared_ptr<StopHandle> monitor, std::shared_ptr<FileInventory> phoneFiles);
