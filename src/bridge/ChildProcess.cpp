@@ -126,8 +126,13 @@ void ChildProcess::start()
     m_process.setStandardOutputFile(QProcess::nullDevice());
     const int childEnd = m_slave;
     const pid_t parent = ::getpid();
-    m_process.setChildProcessModifier([childEnd, parent] {
+    const bool fedInput = bool(m_input);
+    m_process.setChildProcessModifier([childEnd, parent, fedInput] {
         ::dup2(childEnd, STDOUT_FILENO);
+        // The input pipe is refilled once per turn of our event loop: a larger pipe holds
+        // more than a turn's worth of a stream, so the child never waits on a busy loop.
+        if (fedInput)
+            ::fcntl(STDIN_FILENO, F_SETPIPE_SZ, 1024 * 1024);
         // Ended with Tessary, however Tessary ends (adb's own server is a child of adb, whose
         // fork clears this, so the server lives on as it should).
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -143,8 +148,8 @@ void ChildProcess::start()
 
 void ChildProcess::feedInput()
 {
-    // A few pieces ahead of the child, no more.
-    constexpr qint64 ahead = 1024 * 1024;
+    // A few pieces ahead of the child (the pipe itself holds one MiB), no more.
+    constexpr qint64 ahead = 2 * 1024 * 1024;
     while (m_input && m_process.state() == QProcess::Running && m_process.bytesToWrite() < ahead) {
         const QByteArray bytes = m_input();
         if (bytes.isEmpty()) {
