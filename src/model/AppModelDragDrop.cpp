@@ -79,7 +79,7 @@ QCoro::Task<QString> AppModel::pullForDrag(QString remote)
     const auto monitorStop = std::make_shared<StopHandle>();
     launch(watchPull(id, device->serial, remote, temporary, monitorStop));
     const CopyRun run = [this, id, token](QStringList args, ChildStreams streams) {
-        return runCopy(id, args, token, streams);
+        return runCopy(id, args, token, std::move(streams));
     };
 
     std::optional<QString> failure;

@@ -145,7 +145,8 @@ QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelT
         sampler->reset();
     });
 
-    if (!m_copyProgress.counters) {
+    // A stream's bytes are data, never a terminal's text.
+    if (!m_copyProgress.counters && !streams.onOutput && !streams.feedInput) {
         auto onChunk = [this, alive, id, runLasts](const QString &chunk) {
             if (!*runLasts || !alive)
                 return;
@@ -155,7 +156,7 @@ QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelT
                 publishProgress(id, now);
             }
         };
-        const ProcessResult result = co_await ADB::shared().run(args, token, onChunk, RunMode::Terminal, {}, {}, streams);
+        const ProcessResult result = co_await ADB::shared().run(args, token, onChunk, RunMode::Terminal, {}, std::move(streams));
         co_return result;
     }
 
@@ -170,13 +171,16 @@ QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelT
             publishProgress(id, now);
     };
     const std::chrono::milliseconds interval = m_copyProgress.sampleEvery;
-    auto onStarted = [sampler, interval, onReading](qint64 pid) {
+    const bool counters = m_copyProgress.counters;
+    auto onStarted = [sampler, interval, onReading, counters](qint64 pid) {
+        if (!counters)
+            return;
         *sampler = std::make_unique<CounterSampler>(pid, interval, onReading);
         (*sampler)->start();
     };
     // adb on pipes prints no percentage; its output matters only for the outcome.
     const std::function<void(const QString &)> noChunks;
-    const ProcessResult result = co_await ADB::shared().run(args, token, noChunks, RunMode::Pipes, onStarted, {}, streams);
+    const ProcessResult result = co_await ADB::shared().run(args, token, noChunks, RunMode::Pipes, onStarted, std::move(streams));
     co_return result;
 }
 
