@@ -84,7 +84,7 @@ QCoro::Task<> AppModel::monitorTransfer(QUuid id, TransferSpec spec, QString wri
         co_return;
     }
     case TransferJob::Kind::toMac:
-        co_await watchPull(id, spec.serial, spec.source, written, stop);
+        co_await watchPull(id, spec.serial, spec.source, spec.listedFolder, written, stop);
         co_return;
     case TransferJob::Kind::install:
     case TransferJob::Kind::backup:
@@ -92,11 +92,15 @@ QCoro::Task<> AppModel::monitorTransfer(QUuid id, TransferSpec spec, QString wri
     }
 }
 
-QCoro::Task<> AppModel::watchPull(QUuid id, QString serial, QString remote, QString dest,
-                                  std::shared_ptr<StopHandle> stop)
+QCoro::Task<> AppModel::watchPull(QUuid id, QString serial, QString remote, std::optional<bool> listedFolder,
+                                  QString dest, std::shared_ptr<StopHandle> stop)
 {
     const QPointer<AppModel> alive(this);
-    const bool isDirectory = co_await ADB::shared().remoteIsDirectory(serial, remote);
+    bool isDirectory = false;
+    if (listedFolder)
+        isDirectory = *listedFolder;
+    else
+        isDirectory = co_await ADB::shared().remoteIsDirectory(serial, remote);
     const qint64 total = co_await ADB::shared().remoteSize(serial, remote, isDirectory);
     if (!alive)
         co_return;

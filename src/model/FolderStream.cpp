@@ -45,7 +45,12 @@ QCoro::Task<FolderStreamOutcome> streamFolderFromPhone(TransferSpec spec, QStrin
                                                        CancelTokenPtr token, CopyRun run)
 {
     ADB &adb = ADB::shared();
-    const bool isFolder = co_await adb.remoteIsDirectory(spec.serial, spec.source);
+    // The pane's listing already told a folder from a file; only an unlisted source is asked.
+    bool isFolder = false;
+    if (spec.listedFolder)
+        isFolder = *spec.listedFolder;
+    else
+        isFolder = co_await adb.remoteIsDirectory(spec.serial, spec.source);
     if (!isFolder)
         co_return outcome(FolderStreamOutcome::Kind::fallBack);
     const bool streams = co_await adb.streamsFolders(spec.serial);

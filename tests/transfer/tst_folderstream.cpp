@@ -1,7 +1,8 @@
 // Folders copied as one tar stream, against the real adb with the emulated phone and Debian's
 // real adbd: a pulled copy is whole with its dates, modes, empty folders and links followed as
 // adb pull follows them; adb 29 pushes a folder the same way; a phone without tar gets a plain
-// pull; a stream cut off by a dropped link fails its row and leaves nothing.
+// pull; a stream cut off by a dropped link fails its row and leaves nothing; a pull of what the
+// phone pane lists does not ask the phone whether it is a folder.
 #include "Patience.h"
 #include "PhoneFixture.h"
 #include "RecordingPlatform.h"
@@ -94,6 +95,8 @@ private slots:
     void folderPushWithAdb29IsIdentical();
     void phoneWithoutTarGetsAPlainPull();
     void droppedLinkFailsTheRowAndLeavesNothing();
+    void listedPullAsksNotItsKind_data();
+    void listedPullAsksNotItsKind();
 
 private:
     // A new model with `serial` selected and ready, and a fresh local folder.
@@ -109,6 +112,7 @@ private:
     QString m_flaky;
     std::unique_ptr<QTemporaryDir> m_local;
     AppModel *m_model = nullptr;
+    QString m_runLog;
 };
 
 void FolderStreamTest::initTestCase()
@@ -142,7 +146,17 @@ void FolderStreamTest::initTestCase()
         m_real = m_fixture->addPhone(real);
         QVERIFY2(!m_real.isEmpty(), qPrintable(m_fixture->errorString()));
     }
-    ADB::shared().setCandidatesForTesting({m_fixture->adbPath()});
+    // adb behind a script that logs its arguments, one line per run.
+    m_runLog = m_home.filePath(QStringLiteral("adb-runs.log"));
+    const QString logging = m_home.filePath(QStringLiteral("adb"));
+    QFile script(logging);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\nexec '%2' \"$@\"\n")
+                     .arg(m_runLog, m_fixture->adbPath())
+                     .toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ADB::shared().setCandidatesForTesting({logging});
     Platform::instance().setNotifier(std::make_unique<RecordingNotifier>());
     Platform::instance().setAttention(std::make_unique<RecordingAttention>());
 }
@@ -288,6 +302,42 @@ void FolderStreamTest::droppedLinkFailsTheRowAndLeavesNothing()
     QVERIFY(!QFileInfo::exists(m_local->filePath(QStringLiteral("Videos"))));
     QTRY_COMPARE_WITH_TIMEOUT(QDir(m_local->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                               QStringList(), kPatienceMs);
+}
+
+void FolderStreamTest::listedPullAsksNotItsKind_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("folder") << true;
+    QTest::newRow("file") << false;
+}
+
+void FolderStreamTest::listedPullAsksNotItsKind()
+{
+    QFETCH(bool, folder);
+    usePhone(m_emulated);
+    const QString phoneDir = QStringLiteral("/storage/emulated/0/Download/Pane %1").arg(folder ? 1 : 2);
+    const QString name = folder ? QStringLiteral("Listed") : QStringLiteral("listed.bin");
+    const QString source = m_fixture->hostPath(m_emulated, phoneDir + "/" + name);
+    if (folder)
+        writeFile(source + "/inner.txt", "inner");
+    else
+        writeFile(source, QByteArray(200000, 'b'));
+    m_model->goAndroid(phoneDir);
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->androidItems().size(), 1, kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_model->androidLoading(), kPatienceMs);
+    QFile::remove(m_runLog);
+
+    m_model->enqueue({phoneDir + "/" + name}, TransferJob::Kind::toMac, m_local->path(), false);
+    QVERIFY_TRANSFERS_FINISHED(*m_model, 1);
+    QCOMPARE(job(name)->state.value(), Case::done);
+    if (folder)
+        QCOMPARE(contentsOf(m_local->filePath(name + "/inner.txt")), QByteArray("inner"));
+    else
+        QCOMPARE(contentsOf(m_local->filePath(name)), QByteArray(200000, 'b'));
+    // The pane's row said what the source is: no run asks the phone, and only a folder streams.
+    const QString runs = QString::fromUtf8(contentsOf(m_runLog));
+    QVERIFY2(!runs.contains(QLatin1String("] && echo DIR")), qPrintable(runs));
+    QCOMPARE(runs.contains(QLatin1String(" && tar -chf - .")), folder);
 }
 
 QTEST_MAIN(FolderStreamTest)
