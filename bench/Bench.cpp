@@ -77,12 +77,22 @@ QString Bench::startRealAdbd(QString *error)
     return {};
 }
 
-QString Bench::setting() const
+QString Bench::adbReleaseText() const
 {
     const AdbRun version = m_fixture->adb({QStringLiteral("version")});
-    const QString release = QRegularExpression(QStringLiteral("^Version (\\S+)"), QRegularExpression::MultilineOption)
-                                .match(version.output)
-                                .captured(1);
+    return QRegularExpression(QStringLiteral("^Version (\\S+)"), QRegularExpression::MultilineOption)
+        .match(version.output)
+        .captured(1);
+}
+
+int Bench::adbRelease() const
+{
+    return adbReleaseText().section(QLatin1Char('.'), 0, 0).toInt();
+}
+
+QString Bench::setting() const
+{
+    const QString release = adbReleaseText();
     return QStringLiteral("adb %1, %2").arg(release.isEmpty() ? QStringLiteral("(version unknown)") : release,
                                             m_options.realAdbd ? QStringLiteral("real adbd 34") : QStringLiteral("emulated phone"));
 }

@@ -48,6 +48,9 @@ public:
     QList<FigureRow> run();
     // The adb and the phone of this run, for the table's heading: "adb 34.0.5-debian, real adbd".
     QString setting() const;
+    // The adb release ("34.0.4-debian"; empty when adb prints none) and its major number (0 then).
+    QString adbReleaseText() const;
+    int adbRelease() const;
 
 private:
     bool wanted(int figure) const { return m_options.only.isEmpty() || m_options.only.contains(figure); }

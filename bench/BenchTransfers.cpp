@@ -163,8 +163,12 @@ QList<FigureRow> Bench::bigFileFigures()
 QList<FigureRow> Bench::smallFilesFigures()
 {
     const CopyTimes times = timeSmallFiles(QStringLiteral("2"));
-    return {throughputRow(QStringLiteral("2a"), QStringLiteral("10,000 × 4 KiB folder push vs adb push"), times.push, times.pushBare, 0.95),
-            throughputRow(QStringLiteral("2b"), QStringLiteral("10,000 × 4 KiB folder pull vs adb pull"), times.pull, times.pullBare, 0.95)};
+    // A folder goes as one tar stream where adb would ask for (or, before adb 30, send) its
+    // files one at a time: five times bare adb then; adb 34's pipelined push is matched.
+    const bool pipelinedPush = adbRelease() >= 30;
+    return {throughputRow(QStringLiteral("2a"), QStringLiteral("10,000 × 4 KiB folder push vs adb push"), times.push, times.pushBare,
+                          pipelinedPush ? 1.0 : 5.0),
+            throughputRow(QStringLiteral("2b"), QStringLiteral("10,000 × 4 KiB folder pull vs adb pull"), times.pull, times.pullBare, 5.0)};
 }
 
 QList<FigureRow> Bench::throttledFigures(int figure, double MBps)

@@ -36,6 +36,7 @@ QString emulatorUsage()
         "  --drop-after BYTES    drop the connection once after BYTES of file data\n"
         "  --deny PATH           the folder PATH cannot be read (repeatable)\n"
         "  --max-payload BYTES   the largest message payload the phone accepts\n"
+        "  --without COMMAND     the phone's userland has no COMMAND (repeatable)\n"
         "  --case-sensitive      storage that tells \"a\" from \"A\" and takes any name\n"
         "                        (a phone's compares names without case and refuses \" * : < > ? \\ |)\n");
 }
@@ -113,6 +114,10 @@ std::optional<EmulatorOptions> parseEmulatorOptions(const QStringList &arguments
             if (!value.startsWith(QLatin1Char('/')))
                 return badValue();
             options.denyPaths << value;
+        } else if (name == QLatin1String("--without")) {
+            if (value.isEmpty() || value.contains(QLatin1Char('/')))
+                return badValue();
+            options.missingCommands << value;
         } else if (name == QLatin1String("--max-payload")) {
             if (!readInt(value, 4096, 1024 * 1024, number))
                 return badValue();

@@ -23,6 +23,7 @@ struct EmulatorOptions {
     QStringList denyPaths;
     quint32 maxPayload = 1024 * 1024;
     bool caseSensitive = false;      // storage that tells "a" from "A" (a phone's never does)
+    QStringList missingCommands;     // toybox applets the phone's userland goes without
 };
 
 // Parses the arguments (without the program name). On a usage error returns nothing and sets

@@ -3,14 +3,15 @@
 #include <QElapsedTimer>
 
 // The emulated link's faults, shared by all connections of one phone: a speed limit and a
-// connection that dies once after a number of file bytes.
+// connection that dies once after a number of file bytes (a push's or a pull's, or a shell's
+// data stream's).
 class Link {
 public:
     Link(double throttleMBps, qint64 dropAfterBytes);
 
     // Books bytes on the link; returns how many milliseconds to wait until they have passed.
     qint64 reserve(qint64 bytes);
-    // Counts file bytes; true exactly once, when the drop threshold is reached.
+    // Counts file or stream bytes; true exactly once, when the drop threshold is reached.
     bool countFileBytes(qint64 bytes);
 
 private:

@@ -58,6 +58,10 @@ void ShellService::received(QByteArrayView data)
         return;
     }
     m_packets += data;
+    if (context().link->countFileBytes(data.size())) {
+        dropConnection();
+        return;
+    }
     QByteArray input;
     while (const auto packet = ShellProtocol::take(m_packets)) {
         switch (packet->id) {
@@ -80,6 +84,11 @@ void ShellService::received(QByteArrayView data)
     m_child->writeInput(input);
 }
 
+void ShellService::dropConnection()
+{
+    QMetaObject::invokeMethod(connection(), &Connection::drop, Qt::QueuedConnection);
+}
+
 void ShellService::inputWritten()
 {
     if (m_unacknowledged > 0)
@@ -88,6 +97,11 @@ void ShellService::inputWritten()
 
 void ShellService::childOutput(int channel, const QByteArray &data)
 {
+    // A stream of files through a shell (a tar) crosses the link as a pull's data does.
+    if (channel != 2 && context().link->countFileBytes(data.size())) {
+        dropConnection();
+        return;
+    }
     if (m_name.protocolV2)
         send(ShellProtocol::encode(channel == 2 ? ShellProtocol::Stderr : ShellProtocol::Stdout, data));
     else

@@ -25,6 +25,8 @@ private:
     void childOutput(int channel, const QByteArray &data);
     void childFinished(int exitCode);
     void inputWritten();
+    // The link dies as with --drop-after: the whole connection, at the next turn.
+    void dropConnection();
 
     ServiceName m_name;
     ChildProcess *m_child = nullptr;

@@ -129,8 +129,10 @@ bool buildSystemImage(const EmulatorOptions &options, const QString &imageRoot, 
         error = QStringLiteral("cannot copy toybox and mksh into %1").arg(bin);
         return false;
     }
-    for (const QString &applet : run(toybox, {}).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        QFile::link(QStringLiteral("toybox"), bin + QLatin1Char('/') + applet);
+    for (const QString &applet : run(toybox, {}).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        if (!options.missingCommands.contains(applet))
+            QFile::link(QStringLiteral("toybox"), bin + QLatin1Char('/') + applet);
+    }
 
     // The libraries, and the C.UTF-8 locale toybox needs to print names as they are.
     for (const QString &folder : {QStringLiteral("/lib"), QStringLiteral("/lib32"), QStringLiteral("/lib64"),

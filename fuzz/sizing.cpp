@@ -2,7 +2,7 @@
 // folder's kibibytes become bytes without overflowing.
 #include "FuzzInput.h"
 
-#include "model/Sizing.h"
+#include "bridge/StatOutput.h"
 
 #include <limits>
 

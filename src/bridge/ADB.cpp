@@ -94,7 +94,7 @@ std::optional<QString> ADB::executable()
 QCoro::Task<ProcessResult> ADB::run(QStringList args, CancelTokenPtr token,
                                     std::function<void(const QString &)> onChunk, RunMode mode,
                                     std::function<void(qint64)> onStarted,
-                                    std::function<void(QByteArrayView)> onOutput, ChildStreams streams)
+                                    ChildStreams streams)
 {
     const std::optional<QString> program = executable();
     if (!program)
@@ -111,7 +111,7 @@ QCoro::Task<ProcessResult> ADB::run(QStringList args, CancelTokenPtr token,
     // queued signal deliveries.
     const std::unique_ptr<ChildProcess, void (*)(ChildProcess *)> child(
         new ChildProcess(*program, std::move(args), std::move(token), std::move(onChunk), mode,
-                         std::move(onStarted), std::move(onOutput), std::move(streams)),
+                         std::move(onStarted), std::move(streams)),
         [](ChildProcess *c) { c->deleteLater(); });
     child->start();
     if (!child->isDone())
@@ -128,5 +128,7 @@ QCoro::Task<ProcessResult> ADB::shell(QString serial, QString command,
 {
     // Built apart from the co_await: g++ 12 miscompiles braced lists inside it.
     const QStringList args{QStringLiteral("-s"), serial, QStringLiteral("shell"), command};
-    co_return co_await run(args, std::move(token), {}, RunMode::Pipes, {}, std::move(onOutput));
+    ChildStreams streams;
+    streams.onOutput = std::move(onOutput);
+    co_return co_await run(args, std::move(token), {}, RunMode::Pipes, {}, std::move(streams));
 }

@@ -4,6 +4,7 @@
 #include "bridge/AndroidDevice.h"
 #include "bridge/CancelToken.h"
 #include "bridge/ChildStreams.h"
+#include "bridge/CopyFailure.h"
 #include "bridge/FileEntry.h"
 #include "bridge/FileInventory.h"
 #include "bridge/FileStamp.h"
@@ -17,6 +18,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QSet>
@@ -56,17 +58,17 @@ public:
     // main thread). A cancelled token ends the child with
     // SIGTERM; the result then carries 15 as status. `onStarted` gets the child's process id
     // as soon as it runs (on the main thread); the id names the child until it has exited,
-    // and run returns one event-loop turn after that. `onOutput` gets standard output's
-    // bytes as they arrive (on the main thread); the result then holds only their last lines
-    // (OutputCap). Output kept whole past OutputCap::wholeCap ends the child and throws
-    // ADBError::failed with OutputCap::tooLongSentence(). `streams` may give the child a file
-    // as standard input or for its standard output (a file that cannot be opened throws
-    // ProcessStartError).
+    // and run returns one event-loop turn after that. `streams` may feed the child's
+    // standard input piece by piece or give it a file as standard input (else it reads the
+    // null device), and hand standard output's bytes over as they arrive (on the main thread;
+    // the result then holds only their last lines, OutputCap) or append them to a file. A
+    // file that cannot be opened throws ProcessStartError. Output kept whole past
+    // OutputCap::wholeCap ends the child and throws ADBError::failed with
+    // OutputCap::tooLongSentence().
     QCoro::Task<ProcessResult> run(QStringList args, CancelTokenPtr token = {},
                                    std::function<void(const QString &)> onChunk = {},
                                    RunMode mode = RunMode::Pipes,
                                    std::function<void(qint64 pid)> onStarted = {},
-                                   std::function<void(QByteArrayView)> onOutput = {},
                                    ChildStreams streams = {});
 
     // The line of a failed run's output worth showing: the last non-blank line that is
@@ -114,6 +116,23 @@ public:
     // number of entries other than folders still below `root` (what appeared meanwhile).
     // Throws ADBError when a removal failed.
     QCoro::Task<qint64> removeMoved(QString serial, QString root, QStringList files);
+
+    // Folder streams. Whether the phone `serial` can write a folder as one tar stream: asked
+    // once per serial with a tiny round trip through its tar and remembered (a phone that did
+    // not answer at all is asked again next time). Never throws.
+    QCoro::Task<bool> streamsFolders(QString serial);
+    // The adb arguments that make the phone write its folder `folder` (the folder's contents,
+    // links followed as adb pull follows them) as one tar stream on standard output, with
+    // tar's exit status and its messages apart (shell protocol 2, no terminal).
+    static QStringList folderStreamArgs(const QString &serial, const QString &folder);
+    // The adb arguments that make the phone read a tar stream on standard input into the new
+    // folder `folder` (dates kept, owners not).
+    static QStringList folderUnpackArgs(const QString &serial, const QString &folder);
+    // Whether this adb sends a folder's small files one after another without waiting for
+    // each (adb 30 and later do; adb 29 waits for every file). Asked once. Never throws.
+    QCoro::Task<bool> pipelinesPushes();
+    // What adb lists the phone as now: ready, or gone (offline or not listed). Never throws.
+    QCoro::Task<PhoneAfterCopy> phoneState(QString serial);
 
     // Remote lookups (never throwing).
     // The names in `dir`; empty as well when it cannot be read (namesIn tells the two apart).
@@ -174,7 +193,8 @@ public:
 private:
     ADB() = default;
 
-    // Runs "-s serial shell command"; `onOutput` and `token` as for run.
+    // Runs "-s serial shell command"; `onOutput` gets standard output as it arrives (as
+    // ChildStreams::onOutput does), `token` as for run.
     QCoro::Task<ProcessResult> shell(QString serial, QString command,
                                      std::function<void(QByteArrayView)> onOutput = {},
                                      CancelTokenPtr token = {});
@@ -182,5 +202,8 @@ private:
     QMutex m_lookupLock;
     QStringList m_candidates = defaultCandidates();
     bool m_lookedUp = false;
+    // streamsFolders' answers by serial (main thread only).
+    QHash<QString, bool> m_streamsFolders;
+    std::optional<bool> m_pipelinesPushes;
     std::optional<QString> m_executable;
 };

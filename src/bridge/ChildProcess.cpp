@@ -66,17 +66,13 @@ void ChildProcess::endAll(std::chrono::milliseconds grace)
 
 ChildProcess::ChildProcess(QString program, QStringList args, CancelTokenPtr token,
                            std::function<void(const QString &)> onChunk, RunMode mode,
-                           std::function<void(qint64)> onStarted, std::function<void(QByteArrayView)> onOutput,
-                           ChildStreams streams)
+                           std::function<void(qint64)> onStarted, ChildStreams streams)
     : m_token(std::move(token)), m_onChunk(std::move(onChunk)), m_mode(mode), m_onStarted(std::move(onStarted)),
-      m_onOutput(std::move(onOutput)), m_streams(std::move(streams)),
-      m_out(m_onOutput || m_onChunk ? OutputCap::Keep::tail : OutputCap::Keep::whole)
+      m_streams(std::move(streams)),
+      m_out(m_streams.onOutput || m_onChunk ? OutputCap::Keep::tail : OutputCap::Keep::whole)
 {
     m_process.setProgram(program);
     m_process.setArguments(args);
-    // Standard input never comes from our own terminal: adb would forward what the user
-    // types to the phone, and push/pull size their progress lines by stdin's width.
-    m_process.setStandardInputFile(QProcess::nullDevice());
 
     QObject::connect(&m_process, &QProcess::started, this, &ChildProcess::onStarted);
     QObject::connect(&m_process, &QProcess::errorOccurred, this, &ChildProcess::onErrorOccurred);
@@ -100,6 +96,13 @@ ChildProcess::~ChildProcess()
 
 void ChildProcess::start()
 {
+    // Standard input never comes from our own terminal: adb would forward what the user
+    // types to the phone, and push/pull size their progress lines by stdin's width.
+    const bool fedInput = bool(m_streams.feedInput);
+    if (fedInput)
+        QObject::connect(&m_process, &QProcess::bytesWritten, this, &ChildProcess::feedInput);
+    else
+        m_process.setStandardInputFile(QProcess::nullDevice());
     const bool terminal = m_mode == RunMode::Terminal;
     if (!openStreams()) {
         m_startError = QStringLiteral("Could not open \u201C%1\u201D: %2")
@@ -130,10 +133,14 @@ void ChildProcess::start()
     const int childEnd = m_outputFd >= 0 ? m_outputFd : m_slave;
     const int inputEnd = m_inputFd;
     const pid_t parent = ::getpid();
-    m_process.setChildProcessModifier([childEnd, inputEnd, parent] {
+    m_process.setChildProcessModifier([childEnd, inputEnd, parent, fedInput] {
         ::dup2(childEnd, STDOUT_FILENO);
         if (inputEnd >= 0)
             ::dup2(inputEnd, STDIN_FILENO);
+        // The input pipe is refilled once per turn of our event loop: a larger pipe holds
+        // more than a turn's worth of a stream, so the child never waits on a busy loop.
+        if (fedInput)
+            ::fcntl(STDIN_FILENO, F_SETPIPE_SZ, 1024 * 1024);
         // Ended with Tessary, however Tessary ends (adb's own server is a child of adb, whose
         // fork clears this, so the server lives on as it should).
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -144,7 +151,22 @@ void ChildProcess::start()
         QMutexLocker locker(&runningLock);
         running.insert(this);
     }
-    m_process.start(QIODevice::ReadOnly);
+    m_process.start(fedInput ? QIODevice::ReadWrite : QIODevice::ReadOnly);
+}
+
+void ChildProcess::feedInput()
+{
+    // A few pieces ahead of the child (the pipe itself holds one MiB), no more.
+    constexpr qint64 ahead = 2 * 1024 * 1024;
+    while (m_streams.feedInput && m_process.state() == QProcess::Running && m_process.bytesToWrite() < ahead) {
+        const QByteArray bytes = m_streams.feedInput();
+        if (bytes.isEmpty()) {
+            m_streams.feedInput = {};
+            m_process.closeWriteChannel();
+            return;
+        }
+        m_process.write(bytes);
+    }
 }
 
 bool ChildProcess::openStreams()
@@ -254,6 +276,7 @@ void ChildProcess::onStarted()
         m_token->attach(m_pid);
     if (m_onStarted)
         m_onStarted(m_pid);
+    feedInput();
 }
 
 void ChildProcess::onErrorOccurred(QProcess::ProcessError error)
@@ -308,8 +331,8 @@ void ChildProcess::takeOutput(const QByteArray &bytes)
         return;
     if (!m_out.add(bytes))
         return overflowed();
-    if (m_onOutput)
-        m_onOutput(bytes);
+    if (m_streams.onOutput)
+        m_streams.onOutput(bytes);
     deliver(bytes);
 }
 

@@ -24,9 +24,10 @@ class TerminalReader;
 // One run of a child process on the thread's event loop: both output streams are read as
 // data arrives (standard output through a PipeReader, or a pseudo-terminal through a
 // TerminalReader), `done()` is emitted once the child has exited and its streams are
-// drained. `onOutput` gets standard output's bytes as they arrive, `onChunk` their text;
-// standard output taken so is kept only in its last lines (OutputCap), and a stream kept
-// whole that passes its cap ends the child. Used by ADB::run; lives on the thread that
+// drained. `streams` may give the child other standard input and output (ChildStreams);
+// `onChunk` gets standard output's text as it arrives. Standard output handed over so is
+// kept only in its last lines (OutputCap), and a stream kept whole that passes its cap ends
+// the child. Used by ADB::run; lives on the thread that
 // created it.
 class ChildProcess : public QObject
 {
@@ -35,7 +36,7 @@ public:
     ChildProcess(QString program, QStringList args, CancelTokenPtr token,
                  std::function<void(const QString &)> onChunk, RunMode mode,
                  std::function<void(qint64)> onStarted = {},
-                 std::function<void(QByteArrayView)> onOutput = {}, ChildStreams streams = {});
+                 ChildStreams streams = {});
     ~ChildProcess() override;
 
     void start();
@@ -73,13 +74,13 @@ private:
     void closeOutput();
     void finishIfComplete();
     void overflowed();
+    void feedInput();
 
     QProcess m_process;
     CancelTokenPtr m_token;
     std::function<void(const QString &)> m_onChunk;
     RunMode m_mode;
     std::function<void(qint64)> m_onStarted;
-    std::function<void(QByteArrayView)> m_onOutput;
     ChildStreams m_streams;
     int m_inputFd = -1;
     int m_outputFd = -1;

@@ -205,8 +205,10 @@ public:
                                   std::shared_ptr<StopHandle> stop);
     QCoro::Task<> watch(QUuid id, qint64 total, double interval, SizeProbe sample,
                         std::shared_ptr<StopHandle> stop);
-    QCoro::Task<> watchPull(QUuid id, QString serial, QString remote, QString dest,
-                            std::shared_ptr<StopHandle> stop);
+    // A pull's total comes from the phone: a folder's from du, a file's from stat (the phone
+    // is asked which it is unless `listedFolder` says).
+    QCoro::Task<> watchPull(QUuid id, QString serial, QString remote, std::optional<bool> listedFolder,
+                            QString dest, std::shared_ptr<StopHandle> stop);
     // How running pushes and pulls are followed (tests pick the fallback or a short stall).
     void setCopyProgressOptions(const CopyProgressOptions &options) { m_copyProgress = options; }
 
@@ -439,6 +441,8 @@ private:
     QCoro::Task<> settlesFinished();
     // Whether a job may copy while earlier copies still take their names.
     bool canCopyBesideSettles(const TransferSpec &spec) const;
+    // The phone pane's rows by path: whether each is a folder.
+    QHash<QString, bool> listedFolders() const;
     // The earliest job that has not ended is shown as running (the one copying waits, shown
     // as queued, while earlier ones settle).
     void showFrontJobRunning();

@@ -70,6 +70,9 @@ QCoro::Task<QString> AppModel::pullForDrag(QString remote)
     spec.destDir = folder;
     spec.kind = TransferJob::Kind::toMac;
     spec.serial = device->serial;
+    const QHash<QString, bool> folders = listedFolders();
+    if (const auto listed = folders.constFind(remote); listed != folders.cend())
+        spec.listedFolder = *listed;
     const QString temporary =
         temporaryPath(destinationPath(spec), QUuid::createUuid().toString(QUuid::Id128).left(8));
     const auto token = std::make_shared<CancelToken>();
@@ -77,9 +80,9 @@ QCoro::Task<QString> AppModel::pullForDrag(QString remote)
     const LiveCopy live(QString(), temporary);
 
     const auto monitorStop = std::make_shared<StopHandle>();
-    launch(watchPull(id, device->serial, remote, temporary, monitorStop));
+    launch(watchPull(id, device->serial, remote, spec.listedFolder, temporary, monitorStop));
     const CopyRun run = [this, id, token](QStringList args, ChildStreams streams) {
-        return runCopy(id, args, token, streams);
+        return runCopy(id, args, token, std::move(streams));
     };
 
     std::optional<QString> failure;

@@ -102,6 +102,15 @@ QCoro::Task<std::optional<QString>> AppModel::readDestinationNames(TransferJob::
     co_return std::nullopt;
 }
 
+QHash<QString, bool> AppModel::listedFolders() const
+{
+    QHash<QString, bool> folders;
+    folders.reserve(m_androidItems.size());
+    for (const FileEntry &entry : m_androidItems)
+        folders.insert(entry.path, entry.isDirectory);
+    return folders;
+}
+
 void AppModel::enqueue(const QStringList &paths, TransferJob::Kind kind, const QString &destDir,
                        bool deleteSource)
 {
@@ -156,6 +165,8 @@ QCoro::Task<> AppModel::enqueueBatch(QStringList paths, TransferJob::Kind kind, 
     for (const QString &name : promisedBefore.names())
         taken.insert(name);
 
+    // What the phone pane lists now spares each pull asking the phone whether it copies a folder.
+    const QHash<QString, bool> folders = toPhone ? QHash<QString, bool>() : listedFolders();
     QStringList names;
     for (const QString &path : std::as_const(paths)) {
         const QString own = lastPathComponent(path);
@@ -202,7 +213,9 @@ QCoro::Task<> AppModel::enqueueBatch(QStringList paths, TransferJob::Kind kind, 
         taken.insert(name);
         batchNames.insert(name);
 
-        const TransferSpec spec = makeSpec(paths.at(i), destDir, targetName, kind, serial, deleteSource, replace, update);
+        TransferSpec spec = makeSpec(paths.at(i), destDir, targetName, kind, serial, deleteSource, replace, update);
+        if (const auto listed = folders.constFind(paths.at(i)); listed != folders.cend())
+            spec.listedFolder = *listed;
         TransferJob job;
         job.id = QUuid::createUuid();
         job.name = name;

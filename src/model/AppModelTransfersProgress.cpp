@@ -84,7 +84,7 @@ QCoro::Task<> AppModel::monitorTransfer(QUuid id, TransferSpec spec, QString wri
         co_return;
     }
     case TransferJob::Kind::toMac:
-        co_await watchPull(id, spec.serial, spec.source, written, stop);
+        co_await watchPull(id, spec.serial, spec.source, spec.listedFolder, written, stop);
         co_return;
     case TransferJob::Kind::install:
     case TransferJob::Kind::backup:
@@ -92,11 +92,15 @@ QCoro::Task<> AppModel::monitorTransfer(QUuid id, TransferSpec spec, QString wri
     }
 }
 
-QCoro::Task<> AppModel::watchPull(QUuid id, QString serial, QString remote, QString dest,
-                                  std::shared_ptr<StopHandle> stop)
+QCoro::Task<> AppModel::watchPull(QUuid id, QString serial, QString remote, std::optional<bool> listedFolder,
+                                  QString dest, std::shared_ptr<StopHandle> stop)
 {
     const QPointer<AppModel> alive(this);
-    const bool isDirectory = co_await ADB::shared().remoteIsDirectory(serial, remote);
+    bool isDirectory = false;
+    if (listedFolder)
+        isDirectory = *listedFolder;
+    else
+        isDirectory = co_await ADB::shared().remoteIsDirectory(serial, remote);
     const qint64 total = co_await ADB::shared().remoteSize(serial, remote, isDirectory);
     if (!alive)
         co_return;
@@ -145,7 +149,8 @@ QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelT
         sampler->reset();
     });
 
-    if (!m_copyProgress.counters) {
+    // A stream's bytes are data, never a terminal's text.
+    if (!m_copyProgress.counters && !streams.onOutput && !streams.feedInput) {
         auto onChunk = [this, alive, id, runLasts](const QString &chunk) {
             if (!*runLasts || !alive)
                 return;
@@ -155,7 +160,7 @@ QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelT
                 publishProgress(id, now);
             }
         };
-        const ProcessResult result = co_await ADB::shared().run(args, token, onChunk, RunMode::Terminal, {}, {}, streams);
+        const ProcessResult result = co_await ADB::shared().run(args, token, onChunk, RunMode::Terminal, {}, std::move(streams));
         co_return result;
     }
 
@@ -170,13 +175,16 @@ QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelT
             publishProgress(id, now);
     };
     const std::chrono::milliseconds interval = m_copyProgress.sampleEvery;
-    auto onStarted = [sampler, interval, onReading](qint64 pid) {
+    const bool counters = m_copyProgress.counters;
+    auto onStarted = [sampler, interval, onReading, counters](qint64 pid) {
+        if (!counters)
+            return;
         *sampler = std::make_unique<CounterSampler>(pid, interval, onReading);
         (*sampler)->start();
     };
     // adb on pipes prints no percentage; its output matters only for the outcome.
     const std::function<void(const QString &)> noChunks;
-    const ProcessResult result = co_await ADB::shared().run(args, token, noChunks, RunMode::Pipes, onStarted, {}, streams);
+    const ProcessResult result = co_await ADB::shared().run(args, token, noChunks, RunMode::Pipes, onStarted, std::move(streams));
     co_return result;
 }
 

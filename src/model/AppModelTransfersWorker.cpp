@@ -127,8 +127,8 @@ QCoro::Task<> AppModel::runWorker()
 
         // The push or pull itself, with its progress fed into the job's row while it runs.
         const CopyRun run = [this, id, token](QStringList args, ChildStreams streams) {
-        return runCopy(id, args, token, streams);
-    };
+            return runCopy(id, args, token, std::move(streams));
+        };
 
         const auto startsAt = [alive, id](qint64 offset) {
             if (alive)

@@ -2,6 +2,7 @@
 
 #include "bridge/ADB.h"
 #include "bridge/ResumeReplies.h"
+#include "model/FolderStream.h"
 #include "model/LocalDigest.h"
 #include "model/LocalInventory.h"
 #include "model/LocalSettle.h"
@@ -186,6 +187,25 @@ QCoro::Task<std::optional<QString>> copyToTemporary(
     if (const std::optional<QString> outside = destinationOutsideFailure(destination, spec.destDir)) {
         monitor->stop();
         co_return outside;
+    }
+    // A large file's shell write above is no folder.
+    if (streams.inputFile.isEmpty()) {
+        FolderStreamOutcome streamed;
+        if (toPhone)
+            streamed = co_await streamFolderToPhone(spec, temporary, token, run);
+        else
+            streamed = co_await streamFolderFromPhone(spec, temporary, token, run);
+        if (streamed.kind == FolderStreamOutcome::Kind::failed) {
+            monitor->stop();
+            co_return streamed.failure;
+        }
+        if (streamed.kind == FolderStreamOutcome::Kind::copied) {
+            monitor->stop();
+            std::optional<QString> failure = co_await checkCopy(spec, temporary, lastPathComponent(destination), phoneFiles);
+            if (!failure && token->isCancelled())
+                failure = cancelledCopyFailure();
+            co_return failure;
+        }
     }
     const ProcessResult result = co_await run(args, streams);
     monitor->stop();

@@ -25,7 +25,10 @@ class StopHandle;
 // (and follows its progress), and `monitor`, the progress monitor's stop, is stopped as soon
 // as adb has ended. A move from the phone first inventories its source into `phoneFiles`:
 // those files are what the copy is checked to hold and what the move then removes.
-// `streams` is empty but for the runs that continue a partial copy (TransferResume).
+// `streams` is empty but for the runs that continue a partial copy (TransferResume) and a
+// folder's tar stream (FolderStream): a folder from a phone whose tar works is read as one
+// tar stream, and one to it written so when adb would send its files one by one; when a
+// stream fails while the phone stays, the folder is pulled or pushed as before.
 // With `keepsPartial`, a file large enough to be worth continuing (pushKeepsPartial) goes to
 // the phone through its shell, which leaves what arrived when the copy breaks off (the
 // phone removes an unfinished push); it prints no percentage, so only where the adb child's

@@ -70,7 +70,9 @@ QCoro::Task<Continued> continuePush(TransferSpec spec, PartialCopy kept, qint64 
                                     CopyRun run)
 {
     QFuture<std::optional<QByteArray>> localDigest = startLocalMd5(spec.source, token);
-    const ChildStreams rest{spec.source, offset, QString()};
+    ChildStreams rest;
+    rest.inputFile = spec.source;
+    rest.inputOffset = offset;
     const ProcessResult result =
         co_await run(ADB::appendArguments(spec.serial, kept.path, kept.source.modified), rest);
     const std::optional<QByteArray> local = co_await localDigest;
@@ -87,7 +89,8 @@ QCoro::Task<Continued> continuePush(TransferSpec spec, PartialCopy kept, qint64 
 QCoro::Task<Continued> continuePull(TransferSpec spec, PartialCopy kept, qint64 offset, CancelTokenPtr token,
                                     CopyRun run)
 {
-    const ChildStreams rest{QString(), 0, kept.path};
+    ChildStreams rest;
+    rest.appendOutputTo = kept.path;
     const ProcessResult result = co_await run(ADB::restArguments(spec.serial, spec.source, offset), rest);
     if (token->isCancelled())
         co_return failedCopy(cancelledCopyFailure());

@@ -20,6 +20,8 @@ QCoro::Task<QList<FileHead>> readPhoneHeads(QString serial, QList<FileEntry> fil
         answer.append(bytes);
     };
     const QStringList args{QStringLiteral("-s"), serial, QStringLiteral("exec-out"), headCommand(paths, limit)};
-    co_await ADB::shared().run(args, stop, {}, RunMode::Pipes, {}, take);
+    ChildStreams streams;
+    streams.onOutput = take;
+    co_await ADB::shared().run(args, stop, {}, RunMode::Pipes, {}, std::move(streams));
     co_return parseHeads(answer, paths.size(), limit);
 }

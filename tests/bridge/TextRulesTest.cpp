@@ -15,6 +15,7 @@
 #include "bridge/PhoneReport.h"
 #include "bridge/ProcessIo.h"
 #include "bridge/ShellQuote.h"
+#include "bridge/StatOutput.h"
 #include "bridge/StorageLayout.h"
 #include "bridge/TerminalText.h"
 #include "common/NameOrder.h"

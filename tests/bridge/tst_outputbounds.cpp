@@ -128,9 +128,9 @@ void OutputBoundsTest::streamedOutputKeepsItsLastLines()
     standIn.script({StandIn::rule({}, {QJsonObject{{QStringLiteral("out"), block}, {QStringLiteral("repeat"), 100}},
                                        StandIn::out(QStringLiteral("adb: error: the last line\n"))}, 1)});
     qint64 streamed = 0;
-    const ProcessResult result = await(ADB::shared().run(
-        {QStringLiteral("pull")}, {}, {}, RunMode::Pipes, {},
-        [&streamed](QByteArrayView bytes) { streamed += bytes.size(); }));
+    ChildStreams streams;
+    streams.onOutput = [&streamed](QByteArrayView bytes) { streamed += bytes.size(); };
+    const ProcessResult result = await(ADB::shared().run({QStringLiteral("pull")}, {}, {}, RunMode::Pipes, {}, streams));
     QCOMPARE(streamed, qint64(block.toUtf8().size()) * 100 + 26);
     QVERIFY(result.data.size() <= 2 * OutputCap::tailBytes);
     QCOMPARE(ADB::failureLine(result.output), QStringLiteral("adb: error: the last line"));

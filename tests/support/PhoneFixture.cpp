@@ -125,6 +125,8 @@ QStringList emulatorArguments(const PhoneOptions &o, const QString &root, quint1
         args << QStringLiteral("--max-payload") << QString::number(o.maxPayload);
     if (o.caseSensitive)
         args << QStringLiteral("--case-sensitive");
+    for (const QString &command : o.missingCommands)
+        args << QStringLiteral("--without") << command;
     return args;
 }
 

@@ -21,6 +21,7 @@ struct PhoneOptions {
     int maxPayload = 0;             // > 0: the largest message the phone accepts (4096 to 1 MiB)
     bool caseSensitive = false;     // storage that tells "a" from "A" and takes any name (a
                                     // phone's compares names without case, refuses " * : < > ? \ |)
+    QStringList missingCommands;    // toybox applets the phone goes without (e.g. "tar")
     bool realDaemon = false;        // Debian's real adbd 34 over the folder (scripts/adbd-phone;
                                     // root only, see PhoneFixture::hasRealDaemon): a device side
                                     // none of us wrote. Only model and the folder apply to it;

@@ -327,9 +327,11 @@ void TransferResumeTest::shellTakesAFileOnItsInput()
 
     // The rest from byte 1,000,000 on: the phone gets it whole, the input ends, the command's
     // output and status come back apart from its errors.
-    const ChildStreams rest{local, 1'000'000, QString()};
+    ChildStreams rest;
+    rest.inputFile = local;
+    rest.inputOffset = 1'000'000;
     const QStringList args = ADB::appendArguments(serial, partial, sourceDate.toSecsSinceEpoch());
-    const ProcessResult appended = QCoro::waitFor(ADB::shared().run(args, {}, {}, RunMode::Pipes, {}, {}, rest));
+    const ProcessResult appended = QCoro::waitFor(ADB::shared().run(args, {}, {}, RunMode::Pipes, {}, rest));
     QCOMPARE(appended.status, 0);
     QCOMPARE(ADB::appendedDigest(appended), std::optional<QByteArray>(md5Of(local)));
     QCOMPARE(md5Of(m_fixture->hostPath(serial, partial)), md5Of(local));

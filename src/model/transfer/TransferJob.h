@@ -28,6 +28,9 @@ struct TransferSpec
     // newer or missing at the destination is copied, and a folder is merged into its
     // namesake.
     bool update = false;
+    // Whether the phone source is a folder, as the phone pane listed it when it was queued;
+    // absent when no listing showed it (the phone is asked then).
+    std::optional<bool> listedFolder;
 
     bool operator==(const TransferSpec &) const = default;
 };
