@@ -3,34 +3,11 @@
 #include "bridge/ListedName.h"
 #include "bridge/Listing.h"
 #include "bridge/ShellQuote.h"
-
-#include <algorithm>
+#include "bridge/TextLines.h"
 
 namespace {
 
 const QString endMarker = QStringLiteral("tessary-walk-end ");
-
-// Lines split at line feeds only: a name may hold any other character. A terminal-mode
-// shell ends its lines with "\r\n".
-QStringList lineFeedLines(const QString &text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-// Whether `relative` ("/a/b.txt") names a file below the root one plain name at a time, so
-// that nothing the phone printed reaches out of the walked folder.
-bool isPlainRelativePath(const QString &relative)
-{
-    const QStringList names = relative.mid(1).split(QLatin1Char('/'));
-    return std::all_of(names.cbegin(), names.cend(), isPlainName);
-}
 
 } // namespace
 

@@ -1,7 +1,10 @@
 #include "bridge/ListedName.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QStringView>
+
+#include <algorithm>
 
 namespace {
 
@@ -89,4 +92,10 @@ bool isPlainName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+bool isPlainRelativePath(const QString &relative)
+{
+    const QStringList names = relative.mid(1).split(QLatin1Char('/'));
+    return std::all_of(names.cbegin(), names.cend(), isPlainName);
 }

@@ -17,3 +17,7 @@ QString unescapeListedName(const QString &printed);
 // not "." or "..", and without "/" or NUL. A phone that lists anything else (a modified or
 // broken one) would otherwise lead a path built from the name out of the folder.
 bool isPlainName(const QString &name);
+
+// Whether `relative` ("/a/b.txt", as a walk of a folder keys its entries) names an entry below
+// the walked folder one plain name at a time, so nothing a phone printed reaches out of it.
+bool isPlainRelativePath(const QString &relative);

@@ -3,11 +3,11 @@
 #include "bridge/FileInventory.h"
 #include "bridge/ListedName.h"
 #include "bridge/ShellQuote.h"
+#include "bridge/TextLines.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -21,24 +21,6 @@ const QRegularExpression &fullTimeRegex()
         "^([-d])[rwxsStT-]{9}\\S*\\s+\\d+\\s+\\S+\\s+\\S+\\s+(\\d+)\\s+"
         "(\\d{4}-\\d{2}-\\d{2}\\s+\\d{2}:\\d{2}:\\d{2})(?:\\.\\d+)?\\s+([-+])(\\d{2})(\\d{2})\\s+(.+)$"));
     return regex;
-}
-
-QStringList lineFeedLines(const QString &text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-bool isPlainRelativePath(const QString &relative)
-{
-    const QStringList names = relative.mid(1).split(QLatin1Char('/'));
-    return std::all_of(names.cbegin(), names.cend(), isPlainName);
 }
 
 // The printed local time and its offset from UTC as seconds since the epoch.

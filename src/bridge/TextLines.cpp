@@ -32,3 +32,15 @@ QStringList splitFields(const QString &line)
     static const QRegularExpression separator(QStringLiteral("[ \\t]+"));
     return line.split(separator, Qt::SkipEmptyParts);
 }
+
+QStringList lineFeedLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}

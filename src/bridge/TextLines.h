@@ -7,6 +7,11 @@
 // break), vertical tab, form feed, U+0085, U+2028, U+2029.
 QStringList splitLines(const QString &text, Qt::SplitBehavior behavior = Qt::SkipEmptyParts);
 
+// Splits at line feeds only, without a carriage return before one (a terminal-mode shell ends
+// its lines with "\r\n") and without the empty lines at the end: for a phone's answers that
+// list names, which may hold any other character.
+QStringList lineFeedLines(const QString &text);
+
 // Removes blanks (tabs and space separators) from both ends.
 QString trimBlanks(const QString &text);
 

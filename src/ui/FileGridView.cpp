@@ -1,12 +1,10 @@
 #include "ui/FileGridView.h"
 
 #include "ui/GridCellDelegate.h"
-#include "ui/PaneKeys.h"
+#include "ui/PaneViewEvents.h"
 
-#include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
-#include <QMimeData>
 
 FileGridView::FileGridView(QWidget *parent) : QListView(parent)
 {
@@ -38,47 +36,18 @@ void FileGridView::keyPressEvent(QKeyEvent *event)
     int rows = 0;
     for (const QModelIndex &index : selectionModel()->selectedIndexes())
         rows += index.column() == modelColumn() ? 1 : 0;
-    switch (paneKey(event, rows)) {
-    case PaneKey::open:
-        emit openRequested();
-        return;
-    case PaneKey::preview:
-        emit previewRequested();
-        return;
-    case PaneKey::remove:
-        emit deleteRequested();
-        return;
-    case PaneKey::rename:
-        emit renameRequested();
-        return;
-    case PaneKey::up:
-        emit upRequested();
-        return;
-    case PaneKey::none:
-        if (event->key() == Qt::Key_Space) {
-            event->ignore();
-            return;
-        }
+    if (!takePaneKey(this, event, rows))
         QListView::keyPressEvent(event);
-    }
 }
 
 void FileGridView::startDrag(Qt::DropActions)
 {
-    const QModelIndex index = currentIndex();
-    if (!index.isValid() || !makeDrag)
-        return;
-    QMimeData *data = makeDrag(index);
-    if (!data)
-        return;
-    auto *drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    startPaneDrag(this, makeDrag);
 }
 
 void FileGridView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->source() == this || !carriesPaths(event->mimeData())) {
+    if (!acceptsPaneDrag(event, this)) {
         event->ignore();
         return;
     }
@@ -88,7 +57,7 @@ void FileGridView::dragEnterEvent(QDragEnterEvent *event)
 
 void FileGridView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (event->source() == this || !carriesPaths(event->mimeData())) {
+    if (!acceptsPaneDrag(event, this)) {
         event->ignore();
         return;
     }
@@ -99,13 +68,7 @@ void FileGridView::dragMoveEvent(QDragMoveEvent *event)
 
 void FileGridView::dropEvent(QDropEvent *event)
 {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (drop && drop(event->mimeData(), index)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    dropOnPane(event, indexAt(event->position().toPoint()), drop);
     stopAutoScroll();
     setState(NoState);
     viewport()->update();

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "ui/PaneViewEvents.h"
+
 #include <QListView>
 
-#include <functional>
-
-class QMimeData;
 
 // A pane's rows as a grid of thumbnails with their names under them, over the same sorted and
 // filtered rows and the same selection as its table: keys, drags and drops go to the pane as
@@ -18,8 +17,8 @@ public:
 
     static constexpr int thumbnailSize = 96;
 
-    std::function<QMimeData *(const QModelIndex &)> makeDrag;
-    std::function<bool(const QMimeData *, const QModelIndex &)> drop;
+    PaneDragMaker makeDrag;
+    PaneDropTaker drop;
 
 signals:
     void openRequested();

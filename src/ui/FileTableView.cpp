@@ -1,13 +1,11 @@
 #include "ui/FileTableView.h"
 
-#include "ui/PaneKeys.h"
+#include "ui/PaneViewEvents.h"
 #include "ui/RememberedSizeDelegate.h"
 
-#include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMimeData>
 
 #include <algorithm>
 
@@ -45,48 +43,18 @@ void FileTableView::changeEvent(QEvent *event)
 
 void FileTableView::keyPressEvent(QKeyEvent *event)
 {
-    switch (paneKey(event, int(selectionModel()->selectedRows().size()))) {
-    case PaneKey::open:
-        emit openRequested();
-        return;
-    case PaneKey::preview:
-        emit previewRequested();
-        return;
-    case PaneKey::remove:
-        emit deleteRequested();
-        return;
-    case PaneKey::rename:
-        emit renameRequested();
-        return;
-    case PaneKey::up:
-        emit upRequested();
-        return;
-    case PaneKey::none:
-        // Space with other than one row selected is not the table's to take.
-        if (event->key() == Qt::Key_Space) {
-            event->ignore();
-            return;
-        }
+    if (!takePaneKey(this, event, int(selectionModel()->selectedRows().size())))
         QTableView::keyPressEvent(event);
-    }
 }
 
 void FileTableView::startDrag(Qt::DropActions)
 {
-    const QModelIndex index = currentIndex();
-    if (!index.isValid() || !makeDrag)
-        return;
-    QMimeData *data = makeDrag(index);
-    if (!data)
-        return;
-    auto *drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    startPaneDrag(this, makeDrag);
 }
 
 void FileTableView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->source() == this || !carriesPaths(event->mimeData())) {
+    if (!acceptsPaneDrag(event, this)) {
         event->ignore();
         return;
     }
@@ -96,7 +64,7 @@ void FileTableView::dragEnterEvent(QDragEnterEvent *event)
 
 void FileTableView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (event->source() == this || !carriesPaths(event->mimeData())) {
+    if (!acceptsPaneDrag(event, this)) {
         event->ignore();
         return;
     }
@@ -107,13 +75,7 @@ void FileTableView::dragMoveEvent(QDragMoveEvent *event)
 
 void FileTableView::dropEvent(QDropEvent *event)
 {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (drop && drop(event->mimeData(), index)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    dropOnPane(event, indexAt(event->position().toPoint()), drop);
     stopAutoScroll();
     setState(NoState);
     viewport()->update();

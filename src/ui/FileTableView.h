@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/PaneViewEvents.h"
+
 #include <QTableView>
 
-class QMimeData;
 class RememberedSizeDelegate;
 
 // The table of a FilePane: hands keys, drags and drops to the pane as signals and hooks,
@@ -18,10 +19,10 @@ public:
     int contentWidth(int column) const;
 
     // What a drag of the row at this proxy index carries; null refuses the drag.
-    std::function<QMimeData *(const QModelIndex &)> makeDrag;
+    PaneDragMaker makeDrag;
     // A drop on a row (valid index) or on the empty area (invalid index); returns whether
     // it was taken.
-    std::function<bool(const QMimeData *, const QModelIndex &)> drop;
+    PaneDropTaker drop;
 
 signals:
     void openRequested();
