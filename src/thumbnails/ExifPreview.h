@@ -3,8 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-// The preview a camera stores in a JPEG's EXIF block, read with libexif from the file's first
-// bytes (the block lies within its first 64 KiB or so).
+// The preview a camera stores in a photo's EXIF block, read with libexif from the file's first
+// bytes: a JPEG's block lies within its first 64 KiB or so, a HEIF photo's where its `iloc`
+// box says (found by heifExifBlock).
 struct ExifPreview
 {
     QByteArray jpeg;     // the embedded JPEG; empty when there is none or it is not whole

@@ -16,7 +16,8 @@ QString suffix(const QString &name)
 bool isPhoneImageName(const QString &name)
 {
     static const QSet<QString> known{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                     QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp")};
+                                     QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp"),
+                                     QStringLiteral("heic"), QStringLiteral("heif")};
     return known.contains(suffix(name));
 }
 

@@ -19,10 +19,14 @@ namespace {
 // Files read whole at most this many to a run: 16 MB of answer at the most.
 constexpr qsizetype wholePerRun = 8;
 
-bool isJpegName(const QString &name)
+// Photos whose camera preview lies in their first bytes: JPEGs and HEIF photos.
+bool isPreviewPhotoName(const QString &name)
 {
     const QString lower = name.toLower();
-    return lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"));
+    for (const char *suffix : {".jpg", ".jpeg", ".heic", ".heif"})
+        if (lower.endsWith(QLatin1String(suffix)))
+            return true;
+    return false;
 }
 
 // The thread pool's part of a phone batch: the cache's answers, nothing for what it lacks.
@@ -241,14 +245,14 @@ QCoro::Task<> ThumbnailLoader::runPhone(QPointer<ThumbnailLoader> self, QList<Fi
         const FileEntry &entry = batch.at(i);
         if (cached.at(i))
             self->deliver(entry, *cached.at(i));
-        else if (isJpegName(entry.name))
+        else if (isPreviewPhotoName(entry.name))
             heads.append(entry);
         else if (entry.size <= smallWholeBytes)
             whole.append(entry);
         else
             self->deliver(entry, QImage());
     }
-    // JPEGs without a preview of their own join the small files read whole.
+    // Photos without a preview of their own join the small files read whole.
     if (!heads.isEmpty()) {
         const QList<FileEntry> lacking = co_await readFromPhone(self, heads, false);
         if (!self)

@@ -1,6 +1,8 @@
 #include "thumbnails/ExifPreview.h"
 #include "thumbnails/FreedesktopThumbnail.h"
 #include "thumbnails/HeadBatch.h"
+#include "thumbnails/HeifExif.h"
+#include "thumbnails/ImageNames.h"
 #include "thumbnails/LocalThumbnail.h"
 #include "thumbnails/PhoneThumbnailCache.h"
 #include "thumbnails/ThumbnailImage.h"
@@ -44,6 +46,89 @@ qsizetype tiffStart(const QByteArray &jpeg)
     return jpeg.indexOf(QByteArray("Exif\0\0", 6)) + 6;
 }
 
+// The TIFF structure of a sample photo's EXIF block: its APP1 segment follows the start of
+// image, and its length counts itself and the "Exif\0\0" marker.
+QByteArray tiffBlock(const QByteArray &jpeg)
+{
+    const int length = (uchar(jpeg.at(4)) << 8) | uchar(jpeg.at(5));
+    return jpeg.mid(tiffStart(jpeg), length - 2 - 6);
+}
+
+QByteArray bigEndian(quint64 value, int width)
+{
+    QByteArray bytes;
+    for (int i = width - 1; i >= 0; --i)
+        bytes += char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+QByteArray box(const char *type, const QByteArray &payload, bool large = false)
+{
+    if (large)
+        return bigEndian(1, 4) + type + bigEndian(16 + payload.size(), 8) + payload;
+    return bigEndian(8 + payload.size(), 4) + type + payload;
+}
+
+QByteArray fullBox(const char *type, int version, const QByteArray &payload)
+{
+    return box(type, bigEndian(version, 1) + bigEndian(0, 3) + payload);
+}
+
+// How a synthetic HEIF photo's first bytes are laid out.
+struct HeifShape
+{
+    QByteArray brands = "heicmif1";
+    int ilocVersion = 1;
+    bool wide = false;      // 64-bit box sizes, 8-byte offsets and lengths, a base offset, extent indexes
+    bool metaLast = false;  // the item's bytes before `meta`, which runs to the end (size 0)
+    bool inIdat = false;    // the item inside `meta`'s own `idat` box
+    bool marker = true;     // "Exif\0\0" before the TIFF header
+    const char *itemType = "Exif";
+    quint64 infeCount = 2;
+    quint64 tiffOffset = 6;
+    quint64 extraLength = 0; // added to the item's length as `iloc` gives it
+};
+
+// ftyp, meta (hdlr, iinf with a coded image and the EXIF item, iloc) and the item's bytes.
+QByteArray heifPhoto(const QByteArray &tiff, const HeifShape &shape)
+{
+    const QByteArray item = bigEndian(shape.tiffOffset, 4) + (shape.marker ? QByteArray("Exif\0\0", 6) : QByteArray()) + tiff;
+    const QByteArray ftyp = box("ftyp", shape.brands.left(4) + bigEndian(0, 4) + shape.brands);
+    const int idSize = shape.ilocVersion == 2 ? 4 : 2;
+    const auto infe = [&](quint32 id, const char *type) {
+        return fullBox("infe", idSize == 4 ? 3 : 2, bigEndian(id, idSize) + bigEndian(0, 2) + type + QByteArray(1, '\0'));
+    };
+    const QByteArray iinf = fullBox("iinf", shape.wide ? 1 : 0,
+                                    bigEndian(shape.infeCount, shape.wide ? 4 : 2) + infe(1, "hvc1") + infe(2, shape.itemType));
+    const auto meta = [&](quint64 offset) {
+        const int fieldSize = shape.wide ? 8 : 4;
+        const int baseSize = shape.wide ? 4 : 0;
+        const int indexSize = shape.wide && shape.ilocVersion > 0 ? 4 : 0;
+        const quint64 base = shape.wide ? offset - 100 : 0;
+        const auto entry = [&](quint32 id, quint64 extentOffset, quint64 length) {
+            return bigEndian(id, idSize) + (shape.ilocVersion > 0 ? bigEndian(shape.inIdat ? 1 : 0, 2) : QByteArray())
+                + bigEndian(0, 2) + bigEndian(base, baseSize) + bigEndian(1, 2) + bigEndian(0, indexSize)
+                + bigEndian(extentOffset - base, fieldSize) + bigEndian(length, fieldSize);
+        };
+        const QByteArray iloc = fullBox("iloc", shape.ilocVersion,
+                                        bigEndian(fieldSize << 4 | fieldSize, 1) + bigEndian(baseSize << 4 | indexSize, 1)
+                                            + bigEndian(2, idSize) + entry(1, base + 10, 20)
+                                            + entry(2, offset, item.size() + shape.extraLength));
+        const QByteArray hdlr = fullBox("hdlr", 0, bigEndian(0, 4) + "pict" + QByteArray(13, '\0'));
+        const QByteArray children = bigEndian(0, 4) + hdlr + iinf + iloc + (shape.inIdat ? box("idat", item) : QByteArray());
+        if (shape.metaLast)
+            return QByteArray("\0\0\0\0meta", 8) + children;
+        return box("meta", children, shape.wide);
+    };
+    if (shape.inIdat)
+        return ftyp + meta(0);
+    const QByteArray mdat = box("mdat", item, shape.wide);
+    const qsizetype header = shape.wide ? 16 : 8;
+    if (shape.metaLast)
+        return ftyp + mdat + meta(ftyp.size() + header);
+    return ftyp + meta(ftyp.size() + meta(0).size() + header) + mdat;
+}
+
 int mode(const QString &path)
 {
     struct stat info {};
@@ -63,6 +148,9 @@ private slots:
     void exifPreview_data();
     void exifPreview();
     void orientationTurnsPreview();
+    void heifExif_data();
+    void heifExif();
+    void heifNamesWanted();
     void freedesktopUri_data();
     void freedesktopUri();
     void freedesktopCurrent_data();
@@ -203,6 +291,72 @@ void ThumbnailUnitsTest::orientationTurnsPreview()
     const QImage turned = scaledImage(png, 6);
     QCOMPARE(turned.size(), QSize(2, 4));
     QCOMPARE(turned.pixel(1, 0), qRgb(255, 0, 0));
+}
+
+void ThumbnailUnitsTest::heifExif_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("hasPreview");
+
+    const QByteArray tiff = tiffBlock(photo(true));
+    const auto shaped = [&](auto change) {
+        HeifShape shape;
+        change(shape);
+        return heifPhoto(tiff, shape);
+    };
+    const QByteArray plain = heifPhoto(tiff, {});
+    QTest::newRow("HEIC photo") << plain << true;
+    QTest::newRow("64-bit sizes, base offsets, item IDs of 4 bytes")
+        << shaped([](HeifShape &s) { s.wide = true; s.ilocVersion = 2; }) << true;
+    QTest::newRow("iloc version 0") << shaped([](HeifShape &s) { s.ilocVersion = 0; }) << true;
+    QTest::newRow("meta last, running to the end") << shaped([](HeifShape &s) { s.metaLast = true; }) << true;
+    QTest::newRow("item inside idat") << shaped([](HeifShape &s) { s.inIdat = true; }) << true;
+    QTest::newRow("only a compatible brand") << shaped([](HeifShape &s) { s.brands = "isommif1"; }) << true;
+    QTest::newRow("TIFF header right after the offset")
+        << shaped([](HeifShape &s) { s.marker = false; s.tiffOffset = 0; }) << true;
+
+    QTest::newRow("not HEIF") << shaped([](HeifShape &s) { s.brands = "isommp41"; }) << false;
+    QTest::newRow("no Exif item") << shaped([](HeifShape &s) { s.itemType = "mime"; }) << false;
+    QTest::newRow("infe count huge") << shaped([](HeifShape &s) { s.infeCount = 0xFFFF; }) << false;
+    QTest::newRow("infe count huge, 32 bits")
+        << shaped([](HeifShape &s) { s.wide = true; s.infeCount = 0xFFFFFFFF; }) << false;
+    QTest::newRow("iloc extent past the head") << shaped([](HeifShape &s) { s.extraLength = 16; }) << false;
+    QTest::newRow("iloc extent past the head, 64 bits")
+        << shaped([](HeifShape &s) { s.wide = true; s.extraLength = 0x7FFFFFFFFFFFFF00; }) << false;
+    QTest::newRow("head ending inside the Exif item") << plain.chopped(500) << false;
+    QTest::newRow("TIFF offset past the item") << shaped([](HeifShape &s) { s.tiffOffset = 0xFFFFFFF0; }) << false;
+    QTest::newRow("item holding no TIFF header") << shaped([](HeifShape &s) { s.tiffOffset = 2; }) << false;
+    QByteArray far = plain;
+    const qsizetype metaAt = far.indexOf("meta") - 4;
+    far.replace(metaAt, 4, bigEndian(0x7FFFFFFF, 4));
+    QTest::newRow("box size past the end") << far << false;
+    QByteArray small = plain;
+    small.replace(metaAt, 4, bigEndian(4, 4));
+    QTest::newRow("box size smaller than its header") << small << false;
+    QByteArray stray = plain;
+    stray.replace(stray.indexOf("hdlr"), 4, "pict");
+    QTest::newRow("no hdlr") << stray << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void ThumbnailUnitsTest::heifExif()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(bool, hasPreview);
+    const QByteArray block = heifExifBlock(head);
+    QCOMPARE(block == tiffBlock(photo(true)), hasPreview);
+    QCOMPARE(block.isEmpty(), !hasPreview);
+    const QImage image = thumbnailFromHead(head);
+    QCOMPARE(!image.isNull(), hasPreview);
+    if (hasPreview)
+        QCOMPARE(image.size(), QSize(128, 96));
+}
+
+void ThumbnailUnitsTest::heifNamesWanted()
+{
+    QVERIFY(isPhoneImageName(QStringLiteral("IMG_0001.HEIC")));
+    QVERIFY(isPhoneImageName(QStringLiteral("PXL_20261213.heif")));
+    QVERIFY(!isPhoneImageName(QStringLiteral("notes.heic.txt")));
 }
 
 void ThumbnailUnitsTest::freedesktopUri_data()
