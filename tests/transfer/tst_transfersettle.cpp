@@ -360,7 +360,11 @@ void TransferSettleTest::moveFromThePhoneLeavesWhatAppearedMeanwhile()
     QCOMPARE(row->state.value(), Case::done);
     QCOMPARE(row->detail, QStringLiteral("Moved · 1 new item left on the phone"));
     QCOMPARE(treeOf(sourceHost), (QStringList{"sub/", "sub/new.jpg=9"}));
-    QCOMPARE(treeOf(m_local->filePath("Camera")), (QStringList{"big.jpg=6000000", "sub/", "sub/small.jpg=5"}));
+    // A folder streamed as one tar may already hold the new photo (whole), a plain pull not:
+    // either way it stays on the phone too.
+    QStringList copied = treeOf(m_local->filePath("Camera"));
+    copied.removeOne(QStringLiteral("sub/new.jpg=9"));
+    QCOMPARE(copied, (QStringList{"big.jpg=6000000", "sub/", "sub/small.jpg=5"}));
 }
 
 QTEST_GUILESS_MAIN(TransferSettleTest)
