@@ -19,6 +19,9 @@ const QString markerPrefix = QStringLiteral("tessary-settle-");
 // file, folder: one step ($3 "replace" or "claim"), its messages, then the line with the
 // marker and its status (a folder step first makes the empty folder a push of an empty
 // folder did not create).
+// each: files that keep their names from folder $1 into folder $2 go by one `mv -n` (one
+// process for a thousand photos, where a shell spawns one per mv); whatever it left behind,
+// a name taken meanwhile or a phone whose mv lacks -n, takes the one-by-one step.
 // (mksh has built-in aliases with short names such as "r", hence the long ones.)
 QString functions(const QString &marker)
 {
@@ -37,8 +40,11 @@ QString functions(const QString &marker)
         "tessary_file() { { tessary_$3 \"$1\" \"$2\"; } 2>&1; tessary_end $?; }; "
         "tessary_folder() { { if [ ! -e \"$1\" ] && [ ! -L \"$1\" ]; then mkdir \"$1\"; fi; "
         "tessary_$3 \"$1\" \"$2\"; } 2>&1; tessary_end $?; }; "
-        "tessary_each() { tessary_from=$1; tessary_to=$2; shift 2; for tessary_name; do "
-        "tessary_file \"$tessary_from/$tessary_name\" \"$tessary_to/$tessary_name\" claim; done; }; ");
+        "tessary_each() { tessary_from=$1; tessary_to=$2; shift 2; "
+        "(cd \"$tessary_from\" && exec mv -n -- \"$@\" \"$tessary_to/\") >/dev/null 2>&1; for tessary_name; do "
+        "if [ -e \"$tessary_from/$tessary_name\" ] || [ -L \"$tessary_from/$tessary_name\" ]; "
+        "then tessary_file \"$tessary_from/$tessary_name\" \"$tessary_to/$tessary_name\" claim; "
+        "else tessary_end 0; fi; done; }; ");
 }
 
 QString folderOf(const QString &path)
