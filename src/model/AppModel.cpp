@@ -303,7 +303,29 @@ void AppModel::setTransfers(const QList<TransferJob> &value)
     if (m_transfers == value)
         return;
     m_transfers = value;
+    publishTransfers();
+}
+
+void AppModel::publishTransfers()
+{
+    if (m_transfersHeld > 0) {
+        m_transfersChangedWhileHeld = true;
+        return;
+    }
     emit transfersChanged();
+}
+
+AppModel::TransfersHold::TransfersHold(AppModel &model) : m_model(&model)
+{
+    ++model.m_transfersHeld;
+}
+
+AppModel::TransfersHold::~TransfersHold()
+{
+    if (!m_model || --m_model->m_transfersHeld > 0 || !m_model->m_transfersChangedWhileHeld)
+        return;
+    m_model->m_transfersChangedWhileHeld = false;
+    emit m_model->transfersChanged();
 }
 
 void AppModel::setMessage(const std::optional<QString> &value, MessageKind kind)

@@ -375,6 +375,24 @@ private:
         QString name;
     };
     QCoro::Task<FreeNameSettle> settleUnderFreeName(QUuid id, TransferSpec spec, QString written);
+    // Tells the list's watchers of a change now, or when the last hold ends.
+    void publishTransfers();
+    // While one lives, changes of the transfer list are told once, when the last hold ends: a
+    // thousand rows ending together would otherwise lay the list out a thousand times. A wait
+    // while one is held delays the telling, never loses it.
+    class TransfersHold
+    {
+    public:
+        explicit TransfersHold(AppModel &model);
+        ~TransfersHold();
+        TransfersHold(const TransfersHold &) = delete;
+        TransfersHold &operator=(const TransfersHold &) = delete;
+
+    private:
+        QPointer<AppModel> m_model;
+    };
+    int m_transfersHeld = 0;
+    bool m_transfersChangedWhileHeld = false;
     // Applies `change` to the row with this id, if it is still in the list.
     void updateJob(const QUuid &id, const std::function<void(TransferJob &)> &change);
     void insertJob(const TransferJob &job);

@@ -52,9 +52,10 @@ void AppModel::updateJob(const QUuid &id, const std::function<void(TransferJob &
         change(job);
         if (job == m_transfers.at(row))
             return;
-        QList<TransferJob> jobs = m_transfers;
-        jobs[row] = job;
-        setTransfers(jobs);
+        // In place: a copy of a thousand rows for each tick of one row's bar is what made a
+        // long batch slow.
+        m_transfers[row] = std::move(job);
+        publishTransfers();
         return;
     }
 }

@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QPointer>
 
 namespace {
@@ -30,6 +31,9 @@ constexpr int freeNameAttempts = 8;
 
 // How long the first copy of a run may wait for more to join it.
 constexpr std::chrono::milliseconds gatherTime(250);
+
+// How long the main thread ends rows of a settled run before the window gets its turn.
+constexpr std::chrono::milliseconds sliceTime(8);
 
 // Tells the worker that the settling has ended however the settler's coroutine ends.
 struct StopWhenDone
@@ -166,7 +170,9 @@ QCoro::Task<> AppModel::settleWhileJobsRun()
     const QPointer<AppModel> alive(this);
     const StopWhenDone done{m_settlesDone};
     while (!m_settling.isEmpty()) {
-        if (!m_settlesHurried && settleRunSize(m_settling) == m_settling.size()) {
+        // No copy is running or waiting that could join the run: it starts at once.
+        const bool moreMayCome = !m_queue.isEmpty() || !m_copyingJob.isNull();
+        if (!m_settlesHurried && moreMayCome && settleRunSize(m_settling) == m_settling.size()) {
             const auto gathered = std::make_shared<StopHandle>();
             m_settlesGathered = gathered;
             co_await gathered->sleep(gatherTime);
@@ -191,6 +197,11 @@ QCoro::Task<> AppModel::settleWhileJobsRun()
         if (!alive)
             co_return;
         qsizetype step = 0;
+        // The rows of a run end together, in slices short enough for the window to stay
+        // responsive between them, each slice one change of the list.
+        QElapsedTimer slice;
+        slice.start();
+        std::optional<TransfersHold> hold(std::in_place, *this);
         for (qsizetype i = 0; i < batch.size(); ++i) {
             const SettlingCopy &copy = batch.at(i);
             std::optional<QString> failure;
@@ -213,11 +224,16 @@ QCoro::Task<> AppModel::settleWhileJobsRun()
             if (!alive)
                 co_return;
             showFrontJobRunning();
-            // A full run ends a few dozen rows; the window stays responsive between them.
+            if (slice.elapsed() < sliceTime.count())
+                continue;
+            hold.reset();
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             if (!alive)
                 co_return;
+            hold.emplace(*this);
+            slice.restart();
         }
+        hold.reset();
     }
     // Stopped here, not when the coroutine's frame goes: a copy handed over from now on
     // starts a new settler.

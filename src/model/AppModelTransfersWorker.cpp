@@ -366,6 +366,7 @@ QCoro::Task<> AppModel::runBatch(qsizetype length)
         folder.chop(1);
     const QString staging = folder + QLatin1Char('/') + batchStagingName(QUuid::createUuid().toString(QUuid::Id128).left(8));
     BatchStagings::open(side, staging, items.size());
+    std::optional<TransfersHold> starting(std::in_place, *this);
     for (const BatchItem &item : std::as_const(items)) {
         LiveCopies::add(side, batchWrittenPath(staging, item.spec));
         gauge(item.id).setTotal(item.size);
@@ -373,6 +374,7 @@ QCoro::Task<> AppModel::runBatch(qsizetype length)
     }
     m_copyingJob = ids.first();
     showFrontJobRunning();
+    starting.reset();
 
     const auto runToken = std::make_shared<CancelToken>();
     const auto watching = std::make_shared<StopHandle>();

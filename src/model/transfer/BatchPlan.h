@@ -29,9 +29,9 @@ struct BatchLimits
 {
     // A file this large goes alone: its own run costs little beside its bytes.
     qint64 largestFile = qint64(1) << 20;
-    qsizetype files = 250;
+    qsizetype files = 1000;
     qint64 bytes = qint64(64) << 20;
-    qsizetype argumentBytes = 96 * 1024;
+    qsizetype argumentBytes = 512 * 1024;
 };
 
 // How many of the leading `queue` one adb run copies together: 0 unless at least two do.
