@@ -44,6 +44,7 @@ QCoro::Task<> guarded(QPointer<AppModel> model, QCoro::Task<> task)
 AppModel::AppModel(QObject *parent)
     : QObject(parent)
     , m_macPath(computerStartFolder())
+    , m_engine(std::make_unique<TransferEngine>(*this))
 {
     m_adbMissing = !ADB::shared().executable().has_value();
     // Other Tessary processes leave this one's hidden copies alone while it runs.
@@ -60,10 +61,9 @@ AppModel::~AppModel()
 {
     if (m_pollTask)
         m_pollTask->stop();
-    // After a quit whatever did not finish in time is left to the next start's sweep: no adb
-    // may start once the event loop has ended.
-    if (!m_quitting)
-        settleWithoutRows();
+    // The engine goes first: its coroutines stop at their next step and its last settling
+    // still reads the model.
+    m_engine.reset();
 }
 
 void AppModel::startPolling()

@@ -148,9 +148,9 @@ void AppModel::confirmBackup()
     job.name = QStringLiteral("Photo backup (%1)").arg(countOf(plan->files.size(), QStringLiteral("file"), QStringLiteral("files")));
     job.kind = TransferJob::Kind::backup;
     job.state = TransferJob::State::running();
-    insertJob(job);
+    m_engine->insertJob(job);
     const auto token = std::make_shared<CancelToken>();
-    m_tokens.insert(job.id, token);
+    m_engine->m_tokens.insert(job.id, token);
     launch(runBackup(job.id, *plan, token));
 }
 
@@ -219,7 +219,7 @@ QCoro::Task<> AppModel::runBackup(QUuid id, BackupPlan plan, CancelTokenPtr toke
         gauge.markShown(now);
         const double progress = gauge.progress();
         const QString detail = backupCount(count, gone, failures) + QStringLiteral(" \u00B7 ") + gauge.detail(now);
-        updateJob(id, [progress, &detail](TransferJob &job) {
+        m_engine->updateJob(id, [progress, &detail](TransferJob &job) {
             job.progress = progress;
             job.detail = detail;
         });
@@ -250,24 +250,24 @@ QCoro::Task<> AppModel::runBackup(QUuid id, BackupPlan plan, CancelTokenPtr toke
         publish(true);
     }
     poll.stop();
-    m_tokens.remove(id);
+    m_engine->m_tokens.remove(id);
     // What the finished row keeps: how many files it went through, and their bytes.
     const QString detail = backupCount(count, gone, failures) + QStringLiteral(" \u00B7 ") + formatByteCount(goneBytes);
-    updateJob(id, [&detail](TransferJob &job) { job.detail = detail; });
+    m_engine->updateJob(id, [&detail](TransferJob &job) { job.detail = detail; });
     if (token->isCancelled()) {
-        updateJob(id, [](TransferJob &job) { job.state = TransferJob::State::cancelled(); });
+        m_engine->updateJob(id, [](TransferJob &job) { job.state = TransferJob::State::cancelled(); });
     } else if (failures > 0) {
         const QString text = countOf(failures, QStringLiteral("file"), QStringLiteral("files")) + QStringLiteral(" failed");
-        updateJob(id, [&text](TransferJob &job) {
+        m_engine->updateJob(id, [&text](TransferJob &job) {
             job.progress = 1.0;
             job.state = TransferJob::State::failed(text);
         });
     } else {
-        updateJob(id, [](TransferJob &job) {
+        m_engine->updateJob(id, [](TransferJob &job) {
             job.progress = 1.0;
             job.state = TransferJob::State::done();
         });
         Platform::instance().fileBrowser().reveal({plan.destination});
     }
-    notifyFinished(int(count) - failures, failures);
+    m_engine->notifyFinished(int(count) - failures, failures);
 }

@@ -21,7 +21,7 @@ void AppModel::reloadMac()
 {
     setMacError(std::nullopt);
     LocalListing listing = LocalListing::read(m_macPath, m_showHidden);
-    sweepLeftovers(QString(), listing.temporaries);
+    m_engine->sweepLeftovers(QString(), listing.temporaries);
     if (listing.error != 0) {
         setMacError(isPermissionError(listing.error)
                         ? fullDiskAccessExplanation()

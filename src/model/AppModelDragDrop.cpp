@@ -47,20 +47,20 @@ QCoro::Task<QString> AppModel::pullForDrag(QString remote)
     job.id = QUuid::createUuid();
     job.name = name;
     job.kind = TransferJob::Kind::toMac;
-    insertJob(job);
+    m_engine->insertJob(job);
     const QUuid id = job.id;
-    updateJob(id, [](TransferJob &row) { row.state = TransferJob::State::running(); });
+    m_engine->updateJob(id, [](TransferJob &row) { row.state = TransferJob::State::running(); });
 
     const PrivateFolder dragFolder = DragFolder::prepare();
     if (!dragFolder.usable()) {
         const QString reason = dragFolder.problem;
-        updateJob(id, [&reason](TransferJob &row) { row.state = TransferJob::State::failed(reason); });
+        m_engine->updateJob(id, [&reason](TransferJob &row) { row.state = TransferJob::State::failed(reason); });
         throw ADBError::failed(reason);
     }
     const QString folder = QDir(dragFolder.path).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (!QDir().mkdir(folder)) {
         const QString reason = QStringLiteral("Could not create the folder “%1”.").arg(folder);
-        updateJob(id, [&reason](TransferJob &row) { row.state = TransferJob::State::failed(reason); });
+        m_engine->updateJob(id, [&reason](TransferJob &row) { row.state = TransferJob::State::failed(reason); });
         throw ADBError::failed(reason);
     }
     // The pull takes the queued pulls' path: written under a hidden name, checked (adb's
@@ -70,19 +70,19 @@ QCoro::Task<QString> AppModel::pullForDrag(QString remote)
     spec.destDir = folder;
     spec.kind = TransferJob::Kind::toMac;
     spec.serial = device->serial;
-    const QHash<QString, bool> folders = listedFolders();
+    const QHash<QString, bool> folders = m_engine->listedFolders();
     if (const auto listed = folders.constFind(remote); listed != folders.cend())
         spec.listedFolder = *listed;
     const QString temporary =
         temporaryPath(destinationPath(spec), QUuid::createUuid().toString(QUuid::Id128).left(8));
     const auto token = std::make_shared<CancelToken>();
-    m_tokens.insert(id, token);
+    m_engine->m_tokens.insert(id, token);
     const LiveCopy live(QString(), temporary);
 
     const auto monitorStop = std::make_shared<StopHandle>();
-    launch(watchPull(id, device->serial, remote, spec.listedFolder, temporary, monitorStop));
+    launch(m_engine->watchPull(id, device->serial, remote, spec.listedFolder, temporary, monitorStop));
     const CopyRun run = [this, id, token](QStringList args, ChildStreams streams) {
-        return runCopy(id, args, token, std::move(streams));
+        return m_engine->runCopy(id, args, token, std::move(streams));
     };
 
     std::optional<QString> failure;
@@ -108,11 +108,11 @@ QCoro::Task<QString> AppModel::pullForDrag(QString remote)
     monitorStop->stop();
     if (!self)
         throw ADBError::failed(QStringLiteral("App closed"));
-    m_tokens.remove(id);
-    m_gauges.remove(id);
+    m_engine->m_tokens.remove(id);
+    m_engine->m_gauges.remove(id);
     if (failure) {
         const bool cancelled = token->isCancelled();
-        updateJob(id, [&failure, cancelled](TransferJob &row) {
+        m_engine->updateJob(id, [&failure, cancelled](TransferJob &row) {
             row.detail.clear();
             row.indeterminate = false;
             row.state = cancelled ? TransferJob::State::cancelled() : TransferJob::State::failed(*failure);
@@ -120,7 +120,7 @@ QCoro::Task<QString> AppModel::pullForDrag(QString remote)
         co_await discardCopy(spec, temporary, cancelled);
         throw ADBError::failed(*failure);
     }
-    updateJob(id, [](TransferJob &row) {
+    m_engine->updateJob(id, [](TransferJob &row) {
         row.detail.clear();
         row.indeterminate = false;
         row.progress = 1.0;

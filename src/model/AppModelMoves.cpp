@@ -83,10 +83,10 @@ void AppModel::installAPKs(const QStringList &paths)
         job.kind = TransferJob::Kind::install;
         job.state = TransferJob::State::queued();
         job.spec = spec;
-        insertJob(job);
-        m_queue.append(PendingTransfer{job.id, spec});
+        m_engine->insertJob(job);
+        m_engine->m_queue.append(PendingTransfer{job.id, spec});
     }
-    startWorker();
+    m_engine->startWorker();
 }
 
 void AppModel::pickAndInstallAPK()

@@ -68,7 +68,7 @@ QCoro::Task<> AppModel::reloadAndroid(bool refreshStorage)
         }
         return !showHidden && entry.name.startsWith(QLatin1Char('.'));
     });
-    sweepLeftovers(device->serial, temporaries);
+    m_engine->sweepLeftovers(device->serial, temporaries);
     setAndroidItems(failure ? QList<FileEntry>() : rows);
     setAndroidError(failure);
     setAndroidLoading(false);

@@ -2,6 +2,8 @@
 // gives every folder it makes the time of the copy; once a folder's copy has its name, its
 // folders take their source's times, deepest first: on the phone in as few shell runs as the
 // commands allow (toybox touch), here with utimensat.
+#include "transfers/TransferEngine.h"
+
 #include "model/AppModel.h"
 
 #include "bridge/ADB.h"
@@ -26,7 +28,7 @@ QFuture<std::optional<QString>> startTiming(const QString &root, const QHash<QSt
 
 } // namespace
 
-QCoro::Task<> AppModel::keepFolderTimes(TransferSpec spec, QString destination)
+QCoro::Task<> TransferEngine::keepFolderTimes(TransferSpec spec, QString destination)
 {
     if (spec.kind == TransferJob::Kind::toAndroid) {
         if (!QFileInfo(spec.source).isDir())

@@ -1,5 +1,7 @@
 // Enqueueing copies and moves: the refusals, the destination's names, the one name-clash
 // question per batch, Android-safe and numbered names, and the jobs.
+#include "transfers/TransferEngine.h"
+
 #include "model/AppModel.h"
 
 #include "bridge/ADB.h"
@@ -67,17 +69,17 @@ QString folderKey(TransferJob::Kind kind, const QString &dir, NameComparison com
 
 } // namespace
 
-NameComparison AppModel::destinationComparison(TransferJob::Kind kind, const QString &destDir)
+NameComparison TransferEngine::destinationComparison(TransferJob::Kind kind, const QString &destDir)
 {
     return kind == TransferJob::Kind::toAndroid ? phoneNameComparison(normalizedAndroid(destDir))
                                                 : localNameComparison(destDir);
 }
 
-void AppModel::addPromisedNames(TransferJob::Kind kind, const QString &serial, const QString &destDir,
+void TransferEngine::addPromisedNames(TransferJob::Kind kind, const QString &serial, const QString &destDir,
                                 TakenNames &names, const QUuid &except) const
 {
     const QString folder = folderKey(kind, destDir, names.comparison());
-    for (const TransferJob &job : m_transfers) {
+    for (const TransferJob &job : m_model.m_transfers) {
         if (job.id == except || !job.state.isActive() || !job.spec || job.spec->kind != kind)
             continue;
         if (kind == TransferJob::Kind::toAndroid && job.spec->serial != serial)
@@ -87,7 +89,7 @@ void AppModel::addPromisedNames(TransferJob::Kind kind, const QString &serial, c
     }
 }
 
-QCoro::Task<std::optional<QString>> AppModel::readDestinationNames(TransferJob::Kind kind, QString serial,
+QCoro::Task<std::optional<QString>> TransferEngine::readDestinationNames(TransferJob::Kind kind, QString serial,
                                                                    QString destDir, QSet<QString> *names)
 {
     if (kind != TransferJob::Kind::toAndroid)
@@ -102,48 +104,48 @@ QCoro::Task<std::optional<QString>> AppModel::readDestinationNames(TransferJob::
     co_return std::nullopt;
 }
 
-QHash<QString, bool> AppModel::listedFolders() const
+QHash<QString, bool> TransferEngine::listedFolders() const
 {
     QHash<QString, bool> folders;
-    folders.reserve(m_androidItems.size());
-    for (const FileEntry &entry : m_androidItems)
+    folders.reserve(m_model.m_androidItems.size());
+    for (const FileEntry &entry : m_model.m_androidItems)
         folders.insert(entry.path, entry.isDirectory);
     return folders;
 }
 
-void AppModel::enqueue(const QStringList &paths, TransferJob::Kind kind, const QString &destDir,
+void TransferEngine::enqueue(const QStringList &paths, TransferJob::Kind kind, const QString &destDir,
                        bool deleteSource)
 {
     if (paths.isEmpty())
         return;
-    const std::optional<AndroidDevice> device = readyDevice();
+    const std::optional<AndroidDevice> device = m_model.readyDevice();
     if (!device) {
-        setMessage(connectFirst);
+        m_model.setMessage(connectFirst);
         return;
     }
     if (kind == TransferJob::Kind::toMac && Drives::isReadOnly(destDir)) {
-        setMessage(Drives::explanation(destDir, drives()));
+        m_model.setMessage(Drives::explanation(destDir, m_model.drives()));
         return;
     }
     if (kind == TransferJob::Kind::toAndroid && deleteSource) {
         for (const QString &source : paths) {
             if (Drives::isReadOnly(source)) {
-                setMessage(readOnlyMove + Drives::explanation(source, drives()));
+                m_model.setMessage(readOnlyMove + Drives::explanation(source, m_model.drives()));
                 return;
             }
         }
     }
     // The serial is taken now, so a change of phone while the question is open does not
     // redirect the batch.
-    launch(enqueueBatch(paths, kind, destDir, deleteSource, device->serial));
+    m_model.launch(enqueueBatch(paths, kind, destDir, deleteSource, device->serial));
 }
 
-QCoro::Task<> AppModel::enqueueBatch(QStringList paths, TransferJob::Kind kind, QString destDir,
+QCoro::Task<> TransferEngine::enqueueBatch(QStringList paths, TransferJob::Kind kind, QString destDir,
                                      bool deleteSource, QString serial)
 {
     // The model may be destroyed while the phone answers or the question is open; nothing
     // of it is touched once it is gone.
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     const bool toPhone = kind == TransferJob::Kind::toAndroid;
     TakenNames taken(destinationComparison(kind, destDir));
     // The names promised to jobs are read before the folder as well as after it: a job that
@@ -156,7 +158,7 @@ QCoro::Task<> AppModel::enqueueBatch(QStringList paths, TransferJob::Kind kind, 
         co_return;
     // A folder whose names are unknown is never taken for an empty one.
     if (unreadable) {
-        setMessage(unreadableNamesText(destDir, *unreadable));
+        m_model.setMessage(unreadableNamesText(destDir, *unreadable));
         co_return;
     }
     for (const QString &name : std::as_const(existing))
@@ -233,21 +235,21 @@ QCoro::Task<> AppModel::enqueueBatch(QStringList paths, TransferJob::Kind kind, 
     }
 }
 
-QCoro::Task<ConflictResolution> AppModel::askConflict(QStringList names, bool toPhone)
+QCoro::Task<ConflictResolution> TransferEngine::askConflict(QStringList names, bool toPhone)
 {
     if (m_conflictContinuation)
         co_return ConflictResolution::cancel;
-    connect(this, &AppModel::conflictChanged, this, &AppModel::conflictClosed,
+    connect(&m_model, &AppModel::conflictChanged, this, &TransferEngine::conflictClosed,
             Qt::UniqueConnection);
 
     // Suspends until answerConflict or conflictClosed resumes it.
     struct Answer
     {
-        Answer(AppModel *model, const QStringList &names, bool toPhone)
+        Answer(TransferEngine *model, const QStringList &names, bool toPhone)
             : model(model), names(names), toPhone(toPhone)
         {
         }
-        AppModel *model;
+        TransferEngine *model;
         QStringList names;
         bool toPhone;
         ConflictResolution result = ConflictResolution::cancel;
@@ -259,7 +261,7 @@ QCoro::Task<ConflictResolution> AppModel::askConflict(QStringList names, bool to
                 result = answer;
                 waiter.resume();
             };
-            model->setConflict(ConflictPrompt{QUuid::createUuid(), names, toPhone});
+            model->m_model.setConflict(ConflictPrompt{QUuid::createUuid(), names, toPhone});
         }
         ConflictResolution await_resume() const noexcept { return result; }
     };
@@ -268,19 +270,19 @@ QCoro::Task<ConflictResolution> AppModel::askConflict(QStringList names, bool to
     co_return co_await answer;
 }
 
-void AppModel::answerConflict(ConflictResolution resolution)
+void TransferEngine::answerConflict(ConflictResolution resolution)
 {
     if (!m_conflictContinuation)
         return;
     const auto waiter = std::exchange(m_conflictContinuation, {});
-    setConflict(std::nullopt);
+    m_model.setConflict(std::nullopt);
     // Resumed from the event loop, not from inside the caller (a button's click handler).
     QMetaObject::invokeMethod(this, [waiter, resolution] { waiter(resolution); },
                               Qt::QueuedConnection);
 }
 
-void AppModel::conflictClosed()
+void TransferEngine::conflictClosed()
 {
-    if (!m_conflict && m_conflictContinuation)
+    if (!m_model.m_conflict && m_conflictContinuation)
         answerConflict(ConflictResolution::cancel);
 }

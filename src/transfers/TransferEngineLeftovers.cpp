@@ -3,6 +3,8 @@
 // the middle leaves that name behind, possibly gigabytes of it. Whenever a pane lists a folder
 // the leftovers in it are removed, but never a temporary this process still writes or keeps,
 // and nothing while another Tessary process of this user runs (any of them may be its).
+#include "transfers/TransferEngine.h"
+
 #include "model/AppModel.h"
 
 #include "bridge/ADB.h"
@@ -28,7 +30,7 @@ QString sweepKey(const QString &serial, const QString &path)
 
 } // namespace
 
-void AppModel::sweepLeftovers(const QString &serial, const QStringList &paths)
+void TransferEngine::sweepLeftovers(const QString &serial, const QStringList &paths)
 {
     QStringList stale;
     for (const QString &path : paths) {
@@ -40,7 +42,7 @@ void AppModel::sweepLeftovers(const QString &serial, const QStringList &paths)
     for (const QString &path : std::as_const(stale))
         m_sweeping.insert(sweepKey(serial, path));
     if (!serial.isEmpty()) {
-        launch(removeLeftoversOnPhone(serial, stale));
+        m_model.launch(removeLeftoversOnPhone(serial, stale));
         return;
     }
     auto *watcher = new QFutureWatcher<void>(this);
@@ -55,9 +57,9 @@ void AppModel::sweepLeftovers(const QString &serial, const QStringList &paths)
     }));
 }
 
-QCoro::Task<> AppModel::removeLeftoversOnPhone(QString serial, QStringList paths)
+QCoro::Task<> TransferEngine::removeLeftoversOnPhone(QString serial, QStringList paths)
 {
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     const QStringList all = paths;
     while (!paths.isEmpty()) {
         QStringList run;

@@ -1,4 +1,6 @@
 // The transfer list's operations: cancel, retry, clear, and the row helpers the engine uses.
+#include "transfers/TransferEngine.h"
+
 #include "model/AppModel.h"
 
 #include "bridge/CancelToken.h"
@@ -12,22 +14,22 @@
 #include <chrono>
 #include <iterator>
 
-void AppModel::insertJob(const TransferJob &job)
+void TransferEngine::insertJob(const TransferJob &job)
 {
     insertJobs({job});
 }
 
-void AppModel::insertJobs(const QList<TransferJob> &batch)
+void TransferEngine::insertJobs(const QList<TransferJob> &batch)
 {
     // A batch's bytes are known before its copies run: a phone file's size as its pane listed
     // it, a computer's file's from one stat.
     QHash<QString, qint64> listed;
-    for (const FileEntry &entry : std::as_const(m_androidItems)) {
+    for (const FileEntry &entry : std::as_const(m_model.m_androidItems)) {
         if (!entry.isDirectory)
             listed.insert(entry.path, entry.size);
     }
     QList<TransferJob> jobs;
-    jobs.reserve(batch.size() + m_transfers.size());
+    jobs.reserve(batch.size() + m_model.m_transfers.size());
     std::reverse_copy(batch.cbegin(), batch.cend(), std::back_inserter(jobs));
     for (TransferJob &job : jobs) {
         if (job.size || !job.spec)
@@ -39,28 +41,28 @@ void AppModel::insertJobs(const QList<TransferJob> &batch)
             job.size = local.size();
         }
     }
-    jobs.append(m_transfers);
-    setTransfers(jobs);
+    jobs.append(m_model.m_transfers);
+    m_model.setTransfers(jobs);
 }
 
-void AppModel::updateJob(const QUuid &id, const std::function<void(TransferJob &)> &change)
+void TransferEngine::updateJob(const QUuid &id, const std::function<void(TransferJob &)> &change)
 {
-    for (qsizetype row = 0; row < m_transfers.size(); ++row) {
-        if (m_transfers.at(row).id != id)
+    for (qsizetype row = 0; row < m_model.m_transfers.size(); ++row) {
+        if (m_model.m_transfers.at(row).id != id)
             continue;
-        TransferJob job = m_transfers.at(row);
+        TransferJob job = m_model.m_transfers.at(row);
         change(job);
-        if (job == m_transfers.at(row))
+        if (job == m_model.m_transfers.at(row))
             return;
         // In place: a copy of a thousand rows for each tick of one row's bar is what made a
         // long batch slow.
-        m_transfers[row] = std::move(job);
-        publishTransfers();
+        m_model.m_transfers[row] = std::move(job);
+        m_model.publishTransfers();
         return;
     }
 }
 
-void AppModel::cancelTransfer(const QUuid &id)
+void TransferEngine::cancelTransfer(const QUuid &id)
 {
     const qsizetype removed =
         m_queue.removeIf([&id](const PendingTransfer &item) { return item.jobID == id; });
@@ -73,18 +75,18 @@ void AppModel::cancelTransfer(const QUuid &id)
         token->cancel();
 }
 
-void AppModel::cancelAllTransfers()
+void TransferEngine::cancelAllTransfers()
 {
-    const QList<TransferJob> jobs = m_transfers;
+    const QList<TransferJob> jobs = m_model.m_transfers;
     for (const TransferJob &job : jobs) {
         if (job.state.isActive())
             cancelTransfer(job.id);
     }
 }
 
-void AppModel::retryTransfer(const QUuid &id)
+void TransferEngine::retryTransfer(const QUuid &id)
 {
-    for (const TransferJob &job : std::as_const(m_transfers)) {
+    for (const TransferJob &job : std::as_const(m_model.m_transfers)) {
         if (job.id != id)
             continue;
         const auto state = job.state.value();
@@ -104,37 +106,37 @@ void AppModel::retryTransfer(const QUuid &id)
     }
 }
 
-void AppModel::clearFinishedTransfers()
+void TransferEngine::clearFinishedTransfers()
 {
-    QList<TransferJob> jobs = m_transfers;
+    QList<TransferJob> jobs = m_model.m_transfers;
     QList<TransferJob> cleared;
     jobs.removeIf([&cleared](const TransferJob &job) {
         if (job.state.isFinished())
             cleared << job;
         return job.state.isFinished();
     });
-    if (jobs.size() != m_transfers.size())
-        setTransfers(jobs);
+    if (jobs.size() != m_model.m_transfers.size())
+        m_model.setTransfers(jobs);
     // The partial copies these rows kept for a retry go with them.
-    launch(discardPartials(cleared));
+    m_model.launch(discardPartials(cleared));
 }
 
-bool AppModel::hasActiveTransfers() const
+bool TransferEngine::hasActiveTransfers() const
 {
-    return std::any_of(m_transfers.cbegin(), m_transfers.cend(),
+    return std::any_of(m_model.m_transfers.cbegin(), m_model.m_transfers.cend(),
                        [](const TransferJob &job) { return job.state.isActive(); });
 }
 
-QCoro::Task<> AppModel::finishForQuit()
+QCoro::Task<> TransferEngine::finishForQuit()
 {
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     m_quitting = true;
-    if (m_pollTask)
-        m_pollTask->stop();
-    if (m_conflict)
+    if (m_model.m_pollTask)
+        m_model.m_pollTask->stop();
+    if (m_model.m_conflict)
         answerConflict(ConflictResolution::cancel);
-    setMoveRequest(std::nullopt);
-    setBackupPlan(std::nullopt);
+    m_model.setMoveRequest(std::nullopt);
+    m_model.setBackupPlan(std::nullopt);
     // A copy that is whole and only waits for its name takes it; every other job stops.
     QSet<QUuid> settling;
     for (const SettlingCopy &copy : std::as_const(m_settling))
@@ -154,5 +156,5 @@ QCoro::Task<> AppModel::finishForQuit()
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
     // Nothing is retried any more: the partial copies kept for a retry go.
     if (alive)
-        co_await discardPartials(m_transfers);
+        co_await discardPartials(m_model.m_transfers);
 }

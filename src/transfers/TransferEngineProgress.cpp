@@ -1,6 +1,8 @@
 // Progress of a running push or pull: the destination's size polled beside the adb run, and
 // between the polls the adb child's I/O counters (or, without them, adb's own percentage
 // lines), turned into the row's bar, bytes, speed and time left.
+#include "transfers/TransferEngine.h"
+
 #include "model/AppModel.h"
 
 #include "bridge/ADB.h"
@@ -41,9 +43,9 @@ QCoro::Task<qint64> localSizeInBackground(QString path)
 
 // The coroutines below build their records through these functions, away from g++ 12's
 // mishandling of temporaries inside coroutines.
-AppModel::SizeProbe makeProbe(bool onPhone, const QString &serial, const QString &path, bool isDirectory)
+TransferEngine::SizeProbe makeProbe(bool onPhone, const QString &serial, const QString &path, bool isDirectory)
 {
-    AppModel::SizeProbe probe;
+    TransferEngine::SizeProbe probe;
     probe.onPhone = onPhone;
     probe.serial = serial;
     probe.path = path;
@@ -52,7 +54,7 @@ AppModel::SizeProbe makeProbe(bool onPhone, const QString &serial, const QString
 }
 
 // The phone answers through one adb run; a local size is summed on a pool thread.
-QCoro::Task<qint64> measure(AppModel::SizeProbe probe)
+QCoro::Task<qint64> measure(TransferEngine::SizeProbe probe)
 {
     if (probe.onPhone)
         co_return co_await ADB::shared().remoteSize(probe.serial, probe.path, probe.isDirectory);
@@ -68,11 +70,11 @@ bool shownRunning(const QList<TransferJob> &jobs, const QUuid &id)
 
 } // namespace
 
-QCoro::Task<> AppModel::monitorTransfer(QUuid id, TransferSpec spec, QString written,
+QCoro::Task<> TransferEngine::monitorTransfer(QUuid id, TransferSpec spec, QString written,
                                         std::shared_ptr<StopHandle> stop)
 {
     // The model may be destroyed while this waits; nothing of it is touched once it is gone.
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     switch (spec.kind) {
     case TransferJob::Kind::toAndroid: {
         const bool isDirectory = QFileInfo(spec.source).isDir();
@@ -92,10 +94,10 @@ QCoro::Task<> AppModel::monitorTransfer(QUuid id, TransferSpec spec, QString wri
     }
 }
 
-QCoro::Task<> AppModel::watchPull(QUuid id, QString serial, QString remote, std::optional<bool> listedFolder,
+QCoro::Task<> TransferEngine::watchPull(QUuid id, QString serial, QString remote, std::optional<bool> listedFolder,
                                   QString dest, std::shared_ptr<StopHandle> stop)
 {
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     bool isDirectory = false;
     if (listedFolder)
         isDirectory = *listedFolder;
@@ -107,10 +109,10 @@ QCoro::Task<> AppModel::watchPull(QUuid id, QString serial, QString remote, std:
     co_await watch(id, total, 0.5, makeProbe(false, QString(), dest, false), stop);
 }
 
-QCoro::Task<> AppModel::watch(QUuid id, qint64 total, double interval, SizeProbe sample,
+QCoro::Task<> TransferEngine::watch(QUuid id, qint64 total, double interval, SizeProbe sample,
                               std::shared_ptr<StopHandle> stop)
 {
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     if (stop->isStopped())
         co_return;
     gauge(id).setTotal(total);
@@ -138,9 +140,9 @@ QCoro::Task<> AppModel::watch(QUuid id, qint64 total, double interval, SizeProbe
     }
 }
 
-QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelTokenPtr token, ChildStreams streams)
+QCoro::Task<ProcessResult> TransferEngine::runCopy(QUuid id, QStringList args, CancelTokenPtr token, ChildStreams streams)
 {
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     // The readings count only while this run lasts: after it, the outcome alone writes the row.
     const auto runLasts = std::make_shared<bool>(true);
     const auto sampler = std::make_shared<std::unique_ptr<CounterSampler>>();
@@ -188,9 +190,9 @@ QCoro::Task<ProcessResult> AppModel::runCopy(QUuid id, QStringList args, CancelT
     co_return result;
 }
 
-QCoro::Task<ProcessResult> AppModel::runBatchCopy(QList<QUuid> ids, QList<qint64> sizes, QStringList args, CancelTokenPtr token)
+QCoro::Task<ProcessResult> TransferEngine::runBatchCopy(QList<QUuid> ids, QList<qint64> sizes, QStringList args, CancelTokenPtr token)
 {
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     const auto runLasts = std::make_shared<bool>(true);
     const auto sampler = std::make_shared<std::unique_ptr<CounterSampler>>();
     const auto runEnds = qScopeGuard([runLasts, sampler] {
@@ -208,7 +210,7 @@ QCoro::Task<ProcessResult> AppModel::runBatchCopy(QList<QUuid> ids, QList<qint64
         const qsizetype current = currentItem(sizes, moved);
         for (qsizetype i = *first; i <= current; ++i) {
             gauge(ids.at(i)).counted(now, bytes.at(i), i < current || active);
-            if (shownRunning(m_transfers, ids.at(i)))
+            if (shownRunning(m_model.m_transfers, ids.at(i)))
                 publishProgress(ids.at(i), now);
         }
         *first = current;
@@ -223,7 +225,7 @@ QCoro::Task<ProcessResult> AppModel::runBatchCopy(QList<QUuid> ids, QList<qint64
     co_return result;
 }
 
-TransferGauge &AppModel::gauge(const QUuid &id)
+TransferGauge &TransferEngine::gauge(const QUuid &id)
 {
     auto found = m_gauges.find(id);
     if (found == m_gauges.end()) {
@@ -233,7 +235,7 @@ TransferGauge &AppModel::gauge(const QUuid &id)
     return *found;
 }
 
-void AppModel::publishProgress(const QUuid &id, double now)
+void TransferEngine::publishProgress(const QUuid &id, double now)
 {
     TransferGauge &shown = gauge(id);
     if (!shown.isDue(now))

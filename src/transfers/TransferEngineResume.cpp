@@ -1,5 +1,7 @@
 // The rows' partial copies: kept while a failed or cancelled copy of one file is in the list,
 // continued by its retry, removed with the row or at quit.
+#include "transfers/TransferEngine.h"
+
 #include "model/AppModel.h"
 
 #include "model/LiveCopies.h"
@@ -23,16 +25,16 @@ QString partialOwner(const TransferSpec &spec)
 
 } // namespace
 
-std::optional<PartialCopy> AppModel::partialOf(const QUuid &id) const
+std::optional<PartialCopy> TransferEngine::partialOf(const QUuid &id) const
 {
-    for (const TransferJob &job : m_transfers) {
+    for (const TransferJob &job : m_model.m_transfers) {
         if (job.id == id)
             return job.partial;
     }
     return std::nullopt;
 }
 
-void AppModel::startJobAt(const QUuid &id, qint64 offset)
+void TransferEngine::startJobAt(const QUuid &id, qint64 offset)
 {
     // A gauge never goes back: starting over takes a new one, with the total already measured.
     const TransferGauge previous = gauge(id);
@@ -54,7 +56,7 @@ void AppModel::startJobAt(const QUuid &id, qint64 offset)
     });
 }
 
-void AppModel::keepPartial(const QUuid &id, const TransferSpec &spec, const PartialCopy &kept)
+void TransferEngine::keepPartial(const QUuid &id, const TransferSpec &spec, const PartialCopy &kept)
 {
     bool held = false;
     updateJob(id, [&held, &kept](TransferJob &job) {
@@ -68,10 +70,10 @@ void AppModel::keepPartial(const QUuid &id, const TransferSpec &spec, const Part
     TransferJob orphan;
     orphan.spec = spec;
     orphan.partial = kept;
-    launch(discardPartials({orphan}));
+    m_model.launch(discardPartials({orphan}));
 }
 
-QCoro::Task<> AppModel::discardPartials(QList<TransferJob> rows)
+QCoro::Task<> TransferEngine::discardPartials(QList<TransferJob> rows)
 {
     for (const TransferJob &row : rows) {
         if (!row.partial || !row.spec)

@@ -5,6 +5,8 @@
 // takes, so the settler waits a moment for more copies to join a run, unless the worker waits
 // for it or the run is full. Rows still end in the order of the queue: the job whose copy
 // runs meanwhile is shown as running once the jobs before it have ended.
+#include "transfers/TransferEngine.h"
+
 #include "model/AppModel.h"
 
 #include "bridge/ADB.h"
@@ -44,9 +46,9 @@ struct StopWhenDone
 
 } // namespace
 
-QCoro::Task<AppModel::FreeNameSettle> AppModel::settleUnderFreeName(QUuid id, TransferSpec spec, QString written)
+QCoro::Task<TransferEngine::FreeNameSettle> TransferEngine::settleUnderFreeName(QUuid id, TransferSpec spec, QString written)
 {
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
     const QString own = lastPathComponent(destinationPath(spec));
     for (int attempt = 0; attempt < freeNameAttempts; ++attempt) {
@@ -86,7 +88,7 @@ QCoro::Task<AppModel::FreeNameSettle> AppModel::settleUnderFreeName(QUuid id, Tr
     co_return FreeNameSettle{QStringLiteral("Couldn't save \u201C%1\u201D: File exists.").arg(own), {}};
 }
 
-bool AppModel::canCopyBesideSettles(const TransferSpec &spec) const
+bool TransferEngine::canCopyBesideSettles(const TransferSpec &spec) const
 {
     if (m_settling.isEmpty())
         return true;
@@ -102,7 +104,7 @@ bool AppModel::canCopyBesideSettles(const TransferSpec &spec) const
     return true;
 }
 
-void AppModel::showFrontJobRunning()
+void TransferEngine::showFrontJobRunning()
 {
     const QUuid front = m_settling.isEmpty() ? m_copyingJob : m_settling.first().id;
     if (front.isNull())
@@ -113,7 +115,7 @@ void AppModel::showFrontJobRunning()
     });
 }
 
-qsizetype AppModel::settleRunSize(const QList<SettlingCopy> &waiting)
+qsizetype TransferEngine::settleRunSize(const QList<SettlingCopy> &waiting)
 {
     if (waiting.isEmpty())
         return 0;
@@ -140,12 +142,12 @@ qsizetype AppModel::settleRunSize(const QList<SettlingCopy> &waiting)
     return size;
 }
 
-void AppModel::settleBesideNextCopy(const SettlingCopy &copy)
+void TransferEngine::settleBesideNextCopy(const SettlingCopy &copy)
 {
     settleBesideNextCopy(QList<SettlingCopy>{copy});
 }
 
-void AppModel::settleBesideNextCopy(const QList<SettlingCopy> &copies)
+void TransferEngine::settleBesideNextCopy(const QList<SettlingCopy> &copies)
 {
     m_settling.append(copies);
     if (m_settlesDone && !m_settlesDone->isStopped()) {
@@ -155,19 +157,19 @@ void AppModel::settleBesideNextCopy(const QList<SettlingCopy> &copies)
     }
     m_settlesDone = std::make_shared<StopHandle>();
     m_settlesHurried = false;
-    launch(settleWhileJobsRun());
+    m_model.launch(settleWhileJobsRun());
 }
 
-void AppModel::hurrySettles()
+void TransferEngine::hurrySettles()
 {
     m_settlesHurried = true;
     if (m_settlesGathered)
         m_settlesGathered->stop();
 }
 
-QCoro::Task<> AppModel::settleWhileJobsRun()
+QCoro::Task<> TransferEngine::settleWhileJobsRun()
 {
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     const StopWhenDone done{m_settlesDone};
     while (!m_settling.isEmpty()) {
         // No copy is running or waiting that could join the run: it starts at once.
@@ -201,7 +203,7 @@ QCoro::Task<> AppModel::settleWhileJobsRun()
         // responsive between them, each slice one change of the list.
         QElapsedTimer slice;
         slice.start();
-        std::optional<TransfersHold> hold(std::in_place, *this);
+        std::optional<AppModel::TransfersHold> hold(std::in_place, m_model);
         for (qsizetype i = 0; i < batch.size(); ++i) {
             const SettlingCopy &copy = batch.at(i);
             std::optional<QString> failure;
@@ -230,7 +232,7 @@ QCoro::Task<> AppModel::settleWhileJobsRun()
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             if (!alive)
                 co_return;
-            hold.emplace(*this);
+            hold.emplace(m_model);
             slice.restart();
         }
         hold.reset();
@@ -240,9 +242,9 @@ QCoro::Task<> AppModel::settleWhileJobsRun()
     done.handle->stop();
 }
 
-QCoro::Task<> AppModel::settlesFinished()
+QCoro::Task<> TransferEngine::settlesFinished()
 {
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     if (m_settlesDone && !m_settlesDone->isStopped())
         hurrySettles();
     while (alive && m_settlesDone && !m_settlesDone->isStopped()) {
@@ -251,7 +253,7 @@ QCoro::Task<> AppModel::settlesFinished()
     }
 }
 
-void AppModel::settleWithoutRows()
+void TransferEngine::settleWithoutRows()
 {
     QList<SettlingCopy> waiting = m_settling.mid(m_settlingTaken);
     while (!waiting.isEmpty()) {

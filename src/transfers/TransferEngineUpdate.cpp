@@ -3,6 +3,8 @@
 // the usual way, over the older one; a folder is merged: the files it needs are copied, a
 // folder's worth per adb run, into a hidden staging folder beside the destination and moved
 // to their places after each run, so a cancelled Update keeps what it completed.
+#include "transfers/TransferEngine.h"
+
 #include "model/AppModel.h"
 
 #include "bridge/ADB.h"
@@ -99,9 +101,9 @@ QStringList prefixed(const QString &root, const QStringList &keys)
 
 } // namespace
 
-QCoro::Task<AppModel::UpdateStart> AppModel::startUpdate(QUuid id, TransferSpec spec, CancelTokenPtr token)
+QCoro::Task<TransferEngine::UpdateStart> TransferEngine::startUpdate(QUuid id, TransferSpec spec, CancelTokenPtr token)
 {
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
     const QString destination = destinationPath(spec);
     const QString name = lastPathComponent(destination);
@@ -157,10 +159,10 @@ QCoro::Task<AppModel::UpdateStart> AppModel::startUpdate(QUuid id, TransferSpec 
     co_return UpdateStart{true, spec};
 }
 
-QCoro::Task<std::optional<QString>> AppModel::mergeUpdate(QUuid id, TransferSpec spec, StampedInventory source,
+QCoro::Task<std::optional<QString>> TransferEngine::mergeUpdate(QUuid id, TransferSpec spec, StampedInventory source,
                                                           StampedInventory existing, UpdatePlan plan, CancelTokenPtr token)
 {
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
     const QString side = toPhone ? spec.serial : QString();
     const QString destination = destinationPath(spec);
@@ -257,7 +259,7 @@ QCoro::Task<std::optional<QString>> AppModel::mergeUpdate(QUuid id, TransferSpec
     co_return std::nullopt;
 }
 
-QCoro::Task<AppModel::SourceRemoval> AppModel::removeUpdated(TransferSpec spec, UpdatePlan plan)
+QCoro::Task<TransferEngine::SourceRemoval> TransferEngine::removeUpdated(TransferSpec spec, UpdatePlan plan)
 {
     // Only what is now the same at the destination goes; a newer copy there, or a file that
     // could not be copied, keeps its original.

@@ -1,5 +1,7 @@
 // The single worker that drains the transfer queue: one adb push, pull or install at a
 // time, with the job's cancel token, progress beside it, and the outcome on the row.
+#include "transfers/TransferEngine.h"
+
 #include "model/AppModel.h"
 
 #include "bridge/ADB.h"
@@ -48,19 +50,19 @@ bool writtenOnPhone(const TransferSpec &spec)
 
 } // namespace
 
-void AppModel::startWorker()
+void TransferEngine::startWorker()
 {
     if (m_workerRunning || m_quitting)
         return;
     m_workerRunning = true;
-    launch(runWorker());
+    m_model.launch(runWorker());
 }
 
-QCoro::Task<> AppModel::runWorker()
+QCoro::Task<> TransferEngine::runWorker()
 {
     // The model may be destroyed while the worker waits (at quit, or in a test's clean-up);
     // nothing of it is touched after a wait once it is gone.
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     m_finishedJobs = 0;
     m_failedJobs = 0;
     for (;;) {
@@ -74,9 +76,9 @@ QCoro::Task<> AppModel::runWorker()
         if (m_queue.isEmpty()) {
             // The queue has run dry: both panes are listed and the phone's free space read
             // again, once, and the worker ends only when the panes show what the last job left.
-            reloadMac();
+            m_model.reloadMac();
             m_reloadBetweenJobsAgain = false;
-            co_await reloadAndroid(true);
+            co_await m_model.reloadAndroid(true);
             if (!alive)
                 co_return;
             if (m_queue.isEmpty())
@@ -123,7 +125,7 @@ QCoro::Task<> AppModel::runWorker()
         if (copies && !kept)
             LiveCopies::add(writtenOnPhone(spec) ? spec.serial : QString(), written);
         const auto monitorStop = std::make_shared<StopHandle>();
-        launch(monitorTransfer(id, spec, written, monitorStop));
+        m_model.launch(monitorTransfer(id, spec, written, monitorStop));
 
         // The push or pull itself, with its progress fed into the job's row while it runs.
         const CopyRun run = [this, id, token](QStringList args, ChildStreams streams) {
@@ -204,12 +206,12 @@ QCoro::Task<> AppModel::runWorker()
         notifyFinished(m_finishedJobs, m_failedJobs);
 }
 
-QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, CancelTokenPtr token,
+QCoro::Task<> TransferEngine::finishJob(QUuid id, TransferSpec spec, QString written, CancelTokenPtr token,
                                   std::optional<QString> failure, bool discardWritten,
                                   std::optional<QString> savedAs, std::shared_ptr<const FileInventory> moved,
                                   QString outcomeNote)
 {
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     // A folder copied whole takes its source's folder times (the copy's files keep theirs).
     if (!failure && !written.isEmpty()) {
         TransferSpec landed = spec;
@@ -294,11 +296,11 @@ QCoro::Task<> AppModel::finishJob(QUuid id, TransferSpec spec, QString written, 
     if (m_queue.isEmpty() && m_copyingJob.isNull() && m_settling.isEmpty())
         co_return;
     if (spec.kind == TransferJob::Kind::toMac || spec.deleteSource)
-        reloadMac();
+        m_model.reloadMac();
     reloadAndroidBetweenJobs();
 }
 
-qsizetype AppModel::batchAtFront() const
+qsizetype TransferEngine::batchAtFront() const
 {
     // Without the counters each file's row follows adb's own lines, which only a run of its
     // own prints for it.
@@ -308,7 +310,7 @@ qsizetype AppModel::batchAtFront() const
     // A pull is known to copy a plain file, and its size, from the phone pane's listing.
     QHash<QString, const FileEntry *> listed;
     if (!m_queue.isEmpty() && m_queue.first().spec.kind == TransferJob::Kind::toMac) {
-        for (const FileEntry &entry : m_androidItems)
+        for (const FileEntry &entry : m_model.m_androidItems)
             listed.insert(entry.path, &entry);
     }
     QList<BatchCandidate> candidates;
@@ -332,14 +334,14 @@ qsizetype AppModel::batchAtFront() const
     return batchLength(candidates, limits);
 }
 
-QCoro::Task<> AppModel::runBatch(qsizetype length)
+QCoro::Task<> TransferEngine::runBatch(qsizetype length)
 {
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     QList<BatchItem> items;
     QList<QUuid> ids;
     QList<qint64> sizes;
     QHash<QString, qint64> listedSizes;
-    for (const FileEntry &entry : std::as_const(m_androidItems))
+    for (const FileEntry &entry : std::as_const(m_model.m_androidItems))
         listedSizes.insert(entry.path, entry.size);
     bool besideSettles = true;
     for (qsizetype i = 0; i < length; ++i) {
@@ -366,7 +368,7 @@ QCoro::Task<> AppModel::runBatch(qsizetype length)
         folder.chop(1);
     const QString staging = folder + QLatin1Char('/') + batchStagingName(QUuid::createUuid().toString(QUuid::Id128).left(8));
     BatchStagings::open(side, staging, items.size());
-    std::optional<TransfersHold> starting(std::in_place, *this);
+    std::optional<AppModel::TransfersHold> starting(std::in_place, m_model);
     for (const BatchItem &item : std::as_const(items)) {
         LiveCopies::add(side, batchWrittenPath(staging, item.spec));
         gauge(item.id).setTotal(item.size);
@@ -378,7 +380,7 @@ QCoro::Task<> AppModel::runBatch(qsizetype length)
 
     const auto runToken = std::make_shared<CancelToken>();
     const auto watching = std::make_shared<StopHandle>();
-    launch(cancelRunWithItems(items, runToken, watching));
+    m_model.launch(cancelRunWithItems(items, runToken, watching));
     const CopyRun run = [this, ids, sizes, runToken](QStringList args, ChildStreams) {
         return runBatchCopy(ids, sizes, args, runToken);
     };
@@ -486,9 +488,9 @@ QCoro::Task<> AppModel::runBatch(qsizetype length)
     }
 }
 
-QCoro::Task<> AppModel::settlePulled(BatchItem item, QString written)
+QCoro::Task<> TransferEngine::settlePulled(BatchItem item, QString written)
 {
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     std::optional<QString> failure;
     std::optional<QString> savedAs;
     const SettleOutcome outcome = co_await settleOnComputer(item.spec, written);
@@ -507,7 +509,7 @@ QCoro::Task<> AppModel::settlePulled(BatchItem item, QString written)
     co_await finishJob(item.id, item.spec, written, item.token, failure, failure.has_value(), savedAs, {});
 }
 
-QCoro::Task<> AppModel::removeStaging(TransferSpec spec, BatchStagings::Ended staging)
+QCoro::Task<> TransferEngine::removeStaging(TransferSpec spec, BatchStagings::Ended staging)
 {
     if (writtenOnPhone(spec))
         co_await discardOnPhone(spec.serial, staging.path, true, staging.afterCancel);
@@ -515,24 +517,24 @@ QCoro::Task<> AppModel::removeStaging(TransferSpec spec, BatchStagings::Ended st
         co_await discardCopy(spec, staging.path, false);
 }
 
-void AppModel::reloadAndroidBetweenJobs()
+void TransferEngine::reloadAndroidBetweenJobs()
 {
     if (m_reloadingBetweenJobs) {
         m_reloadBetweenJobsAgain = true;
         return;
     }
-    launch(reloadAndroidWhileJobsRun());
+    m_model.launch(reloadAndroidWhileJobsRun());
 }
 
-QCoro::Task<> AppModel::reloadAndroidWhileJobsRun()
+QCoro::Task<> TransferEngine::reloadAndroidWhileJobsRun()
 {
-    const QPointer<AppModel> alive(this);
+    const QPointer<TransferEngine> alive(this);
     m_reloadingBetweenJobs = true;
     do {
         m_reloadBetweenJobsAgain = false;
         QElapsedTimer listing;
         listing.start();
-        co_await reloadAndroid(false);
+        co_await m_model.reloadAndroid(false);
         if (!alive)
             co_return;
         // The phone serves a listing of a large folder and the copies through the same link:
@@ -547,7 +549,7 @@ QCoro::Task<> AppModel::reloadAndroidWhileJobsRun()
     m_reloadingBetweenJobs = false;
 }
 
-QCoro::Task<AppModel::SourceRemoval> AppModel::removeSource(TransferSpec spec, std::shared_ptr<const FileInventory> moved)
+QCoro::Task<TransferEngine::SourceRemoval> TransferEngine::removeSource(TransferSpec spec, std::shared_ptr<const FileInventory> moved)
 {
     switch (spec.kind) {
     case TransferJob::Kind::toAndroid:
@@ -569,7 +571,7 @@ QCoro::Task<AppModel::SourceRemoval> AppModel::removeSource(TransferSpec spec, s
     co_return SourceRemoval{};
 }
 
-void AppModel::notifyFinished(int finished, int failed)
+void TransferEngine::notifyFinished(int finished, int failed)
 {
     if (m_quitting)
         return;
