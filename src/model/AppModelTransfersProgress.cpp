@@ -204,6 +204,7 @@ QCoro::Task<ProcessResult> AppModel::runBatchCopy(QList<QUuid> ids, QList<qint64
         if (!*runLasts || !alive)
             return;
         const double now = uptime();
+        const TransfersHold oneChange(*this);
         const QList<qint64> bytes = bytesPerItem(sizes, moved);
         const qsizetype current = currentItem(sizes, moved);
         for (qsizetype i = *first; i <= current; ++i) {

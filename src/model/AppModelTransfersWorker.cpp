@@ -63,6 +63,11 @@ QCoro::Task<> AppModel::runWorker()
     const QPointer<AppModel> alive(this);
     m_finishedJobs = 0;
     m_failedJobs = 0;
+    // The rows just queued are shown before the first copy is prepared: for a thousand files
+    // both in one turn would hold the window.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!alive)
+        co_return;
     for (;;) {
         if (m_queue.isEmpty()) {
             co_await settlesFinished();
