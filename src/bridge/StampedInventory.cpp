@@ -34,12 +34,65 @@ std::optional<qint64> epochSeconds(const QRegularExpressionMatch &match)
     return utc.toSecsSinceEpoch() - (match.captured(4) == QLatin1String("-") ? -offset : offset);
 }
 
+// The listing `ls -lRab --full-time` prints of the folder `base`: each folder's header (its
+// path as it is, then ':'), its entries (names escaped), a blank line. ls descends into a
+// folder's subfolders in the order it listed them, each with everything below it before the
+// next, so each header is known before it comes: no name can pass for a folder's header.
+// False when the lines are not that listing.
+bool parseRecursive(const QStringList &lines, const QString &base, StampedInventory &inventory)
+{
+    QStringList pending{base};
+    qsizetype at = 0;
+    while (!pending.isEmpty()) {
+        const QString folder = pending.takeLast();
+        const QStringList header = (folder + QLatin1Char(':')).split(QLatin1Char('\n'));
+        if (lines.mid(at, header.size()) != header)
+            return false;
+        at += header.size();
+        if (at < lines.size() && lines.at(at).startsWith(QLatin1String("total ")))
+            ++at;
+        const QString key = folder.mid(base.size());
+        QStringList subfolders;
+        for (; at < lines.size() && !lines.at(at).isEmpty(); ++at) {
+            const QString &line = lines.at(at);
+            // Links, pipes and devices are neither files nor folders.
+            if (!line.startsWith(QLatin1Char('-')) && !line.startsWith(QLatin1Char('d')))
+                continue;
+            const QRegularExpressionMatch match = fullTimeRegex().match(line);
+            const std::optional<qint64> modified = match.hasMatch() ? epochSeconds(match) : std::nullopt;
+            bool isNumber = false;
+            const qint64 size = match.captured(2).toLongLong(&isNumber);
+            const QString name = unescapeListedName(match.captured(7));
+            if (!modified || !isNumber || name.isEmpty() || name.contains(QLatin1Char('/')))
+                return false;
+            if (name == QLatin1String("."))
+                inventory.folders.insert(key, *modified);
+            else if (name == QLatin1String(".."))
+                continue;
+            else if (line.startsWith(QLatin1Char('d')))
+                subfolders.prepend(folder + QLatin1Char('/') + name);
+            else
+                inventory.files.insert(key + QLatin1Char('/') + name, FileStamp{size, *modified});
+        }
+        if (at < lines.size())
+            ++at;
+        pending += subfolders;
+    }
+    return at == lines.size();
+}
+
 } // namespace
 
 QString stampedInventoryCommand(const QString &root, bool foldersOnly)
 {
     const QString quoted = shellQuote(withoutTrailingSlash(root));
     // -H follows the root itself when it is a link, as adb does; links below it are neither.
+    // One ls stats each entry once where find and an ls of what it found stat it twice.
+    if (!foldersOnly) {
+        return QStringLiteral("if [ -e ") + quoted + QStringLiteral(" ]; then ls -lRabH --full-time ") + quoted
+            + QStringLiteral("; echo \"") + endMarker + QStringLiteral("$?\"; else echo \"") + endMarker
+            + QStringLiteral("absent\"; fi");
+    }
     return QStringLiteral("if [ -e ") + quoted + QStringLiteral(" ]; then find -H ") + quoted
         + (foldersOnly ? QStringLiteral(" -type d") : QStringLiteral(" \\( -type f -o -type d \\)")) + QStringLiteral(" -exec ls -ldb --full-time {} +; echo \"") + endMarker
         + QStringLiteral("$?\"; else echo \"") + endMarker + QStringLiteral("absent\"; fi");
@@ -60,6 +113,11 @@ StampedInventory parseStampedInventory(const QString &output, const QString &err
         inventory.complete = lines.isEmpty();
         return inventory;
     }
+    const QString firstHeader = (base + QLatin1Char(':')).section(QLatin1Char('\n'), 0, 0);
+    if (!lines.isEmpty() && lines.first() == firstHeader) {
+        understood = understood && parseRecursive(lines, base, inventory);
+        lines.clear();
+    }
     for (const QString &line : std::as_const(lines)) {
         const QRegularExpressionMatch match = fullTimeRegex().match(line);
         const QString path = unescapeListedName(match.captured(7));
@@ -79,9 +137,10 @@ StampedInventory parseStampedInventory(const QString &output, const QString &err
             inventory.files.insert(relative, FileStamp{size, *modified});
     }
     for (const QString &line : lineFeedLines(error)) {
-        if (!line.startsWith(QLatin1String("find: ")))
+        const qsizetype tool = line.startsWith(QLatin1String("find: ")) ? 6 : line.startsWith(QLatin1String("ls: ")) ? 4 : 0;
+        if (tool == 0)
             continue;
-        const QString rest = line.mid(6);
+        const QString rest = line.mid(tool);
         const qsizetype reason = rest.lastIndexOf(QLatin1String(": "));
         inventory.unreadable.append(reason < 0 ? rest : rest.left(reason));
     }
