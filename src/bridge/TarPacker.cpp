@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,6 +44,24 @@ TarPacker::TarPacker(QString root)
       m_walk(std::make_unique<QDirIterator>(m_root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                             QDirIterator::Subdirectories))
 {
+}
+
+TarPacker::TarPacker(QString root, const QStringList &keys)
+    : m_root(std::move(root))
+{
+    QSet<QString> folders;
+    for (const QString &key : keys) {
+        const QStringList steps = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString folder;
+        for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
+            folder += QLatin1Char('/') + steps.at(i);
+            if (!folders.contains(folder)) {
+                folders.insert(folder);
+                m_listed << folder;
+            }
+        }
+        m_listed << key;
+    }
 }
 
 TarPacker::~TarPacker()
@@ -98,12 +117,13 @@ bool TarPacker::startEntry(QByteArray &piece)
         piece += tarHeaderBlocks(headerFor(".", status));
         return true;
     }
-    if (!m_walk->hasNext()) {
+    const bool more = m_walk ? m_walk->hasNext() : m_nextListed < m_listed.size();
+    if (!more) {
         piece += QByteArray(2 * tarBlockSize, '\0');
         m_ended = true;
         return false;
     }
-    const QString path = m_walk->next();
+    const QString path = m_walk ? m_walk->next() : m_root + m_listed.at(m_nextListed++);
     const QByteArray local = QFile::encodeName(path);
     const QByteArray name = "./" + QFile::encodeName(QDir(m_root).relativeFilePath(path));
     struct stat status {};

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDirIterator>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -16,6 +17,9 @@ class TarPacker
 {
 public:
     explicit TarPacker(QString root);
+    // Only the files `keys` of `root` (paths below it as "/sub/b.bin", in the order given),
+    // each after the folders that lead to it; one that is gone ends the stream early.
+    TarPacker(QString root, const QStringList &keys);
     ~TarPacker();
     TarPacker(const TarPacker &) = delete;
     TarPacker &operator=(const TarPacker &) = delete;
@@ -31,6 +35,9 @@ private:
 
     QString m_root;
     std::unique_ptr<QDirIterator> m_walk;
+    // The listed entries still to send, when the packer was given a list.
+    QStringList m_listed;
+    qsizetype m_nextListed = 0;
     int m_fd = -1;
     qint64 m_fileLeft = 0;
     qint64 m_padding = 0;
