@@ -26,12 +26,18 @@ const QRegularExpression &fullTimeRegex()
 // The printed local time and its offset from UTC as seconds since the epoch.
 std::optional<qint64> epochSeconds(const QRegularExpressionMatch &match)
 {
-    const QDateTime local = QDateTime::fromString(match.captured(3).simplified(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!local.isValid())
+    // Read by hand: QDateTime::fromString would cost more than all the rest of a big walk.
+    const QStringView text = match.capturedView(3);
+    const QStringView clock = text.right(8);
+    const QDate date(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+    const int hours = clock.mid(0, 2).toInt();
+    const int minutes = clock.mid(3, 2).toInt();
+    const int seconds = clock.mid(6, 2).toInt();
+    if (!date.isValid() || hours > 23 || minutes > 59 || seconds > 59)
         return std::nullopt;
-    const QDateTime utc(local.date(), local.time(), Qt::UTC);
-    const qint64 offset = (match.captured(5).toLongLong() * 60 + match.captured(6).toLongLong()) * 60;
-    return utc.toSecsSinceEpoch() - (match.captured(4) == QLatin1String("-") ? -offset : offset);
+    const qint64 local = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hours * 3600 + minutes * 60 + seconds;
+    const qint64 offset = (match.capturedView(5).toLongLong() * 60 + match.capturedView(6).toLongLong()) * 60;
+    return local - (match.capturedView(4) == QLatin1String("-") ? -offset : offset);
 }
 
 // The listing `ls -lRab --full-time` prints of the folder `base`: each folder's header (its
