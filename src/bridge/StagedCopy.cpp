@@ -45,6 +45,18 @@ QString moveStagedPart(const QString &from, const QString &to)
         + QStringLiteral(" || exit 1; fi; ");
 }
 
+// The part of a command that moves everything in the staging folder `from`, which holds
+// files alone, into the folder `to` (made when missing), each over the file that has its
+// name, in one `mv`.
+QString moveFlatPart(const QString &from, const QString &to)
+{
+    // A pattern that matches nothing stays as it is written, and is no file.
+    return QStringLiteral("cd ") + shellQuote(from) + QStringLiteral(" || exit 1; set -- *; [ -e \"$1\" ] || shift; "
+        "for e in .[!.]* ..?*; do if [ -e \"$e\" ]; then set -- \"$@\" \"$e\"; fi; done; "
+        "if [ $# -gt 0 ]; then mkdir -p ") + shellQuote(to) + QStringLiteral(" && mv -f \"$@\" ") + shellQuote(to + QLatin1Char('/'))
+        + QStringLiteral(" || exit 1; fi; ");
+}
+
 // The parts of commands that give the folders below `root` their times, deepest first.
 QStringList folderTimesParts(const QString &root, const QHash<QString, qint64> &folders)
 {
@@ -106,6 +118,20 @@ QStringList foldersOf(const QStringList &keys)
     return folders;
 }
 
+QStringList stagedNames(const QStringList &keys)
+{
+    const QStringList folders = foldersOf(keys);
+    QHash<QString, qsizetype> index;
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        index.insert(folders.at(i), i);
+    QStringList names;
+    for (const QString &key : keys) {
+        const QString folder = parentKey(key);
+        names << QLatin1Char('/') + QString::number(index.value(folder)) + key.mid(folder.size());
+    }
+    return names;
+}
+
 QList<CopyGroup> copyGroups(const QStringList &keys, const QHash<QString, qint64> &sizes, qsizetype mostFiles,
                             qint64 mostBytes)
 {
@@ -148,8 +174,8 @@ QStringList settleStagedCommands(const QString &staging, const QString &destinat
                                  const QHash<QString, qint64> &times, bool last)
 {
     QStringList parts;
-    for (const QString &folder : folders)
-        parts << moveStagedPart(staging + folder, destination + folder);
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        parts << moveFlatPart(staging + QLatin1Char('/') + QString::number(i), destination + folders.at(i));
     if (last) {
         parts << folderTimesParts(destination, times);
         // Only emptied folders are left in it; one that stays is a hidden leftover, no failure.

@@ -43,8 +43,12 @@ QStringList makeStagingCommands(const QString &staging, const QList<CopyGroup> &
 // `mv`'s messages and exits non-zero when a file could not be moved.
 QString moveStagedCommand(const QString &from, const QString &to);
 
-// Moves the staged files of every folder `folders` (keys as StampedInventory's) below
-// `staging` to the same folder below `destination`, as moveStagedCommand does each; with
+// Where a run writes the files `keys` in the staging folder: the files of the i-th folder of
+// foldersOf(keys) in the folder "/i" ("/0/IMG_1.jpg"), so that each holds files alone.
+QStringList stagedNames(const QStringList &keys);
+
+// Moves the files staged as stagedNames places them (`folders` as foldersOf gives them)
+// below `staging` to their folders below `destination`, each folder's in one `mv`; with
 // `last`, then gives the destination's folders their `times` as folderTimesCommands does and
 // removes the staging folder. As few commands as fit, each stopping at the first move that
 // fails.

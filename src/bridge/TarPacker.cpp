@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,21 +47,22 @@ TarPacker::TarPacker(QString root)
 {
 }
 
-TarPacker::TarPacker(QString root, const QStringList &keys)
+TarPacker::TarPacker(QString root, const QStringList &keys, const QStringList &names)
     : m_root(std::move(root))
 {
     QSet<QString> folders;
-    for (const QString &key : keys) {
-        const QStringList steps = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QString name = i < names.size() ? names.at(i) : keys.at(i);
+        const QStringList steps = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         QString folder;
-        for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
-            folder += QLatin1Char('/') + steps.at(i);
+        for (qsizetype step = 0; step + 1 < steps.size(); ++step) {
+            folder += QLatin1Char('/') + steps.at(step);
             if (!folders.contains(folder)) {
                 folders.insert(folder);
-                m_listed << folder;
+                m_listed.append({QString(), folder});
             }
         }
-        m_listed << key;
+        m_listed.append({keys.at(i), name});
     }
 }
 
@@ -123,9 +125,25 @@ bool TarPacker::startEntry(QByteArray &piece)
         m_ended = true;
         return false;
     }
-    const QString path = m_walk ? m_walk->next() : m_root + m_listed.at(m_nextListed++);
+    QString path;
+    QByteArray name;
+    if (m_walk) {
+        path = m_walk->next();
+        name = "./" + QFile::encodeName(QDir(m_root).relativeFilePath(path));
+    } else {
+        const auto &[key, listedName] = m_listed.at(m_nextListed++);
+        name = "." + QFile::encodeName(listedName);
+        if (key.isEmpty()) {
+            // A folder that only leads to names: the copy's own, writable, of now.
+            struct stat made {};
+            made.st_mode = S_IFDIR | 0755;
+            made.st_mtime = ::time(nullptr);
+            piece += tarHeaderBlocks(headerFor(name, made));
+            return true;
+        }
+        path = m_root + key;
+    }
     const QByteArray local = QFile::encodeName(path);
-    const QByteArray name = "./" + QFile::encodeName(QDir(m_root).relativeFilePath(path));
     struct stat status {};
     if (::lstat(local.constData(), &status) != 0) {
         fail(QString::fromLocal8Bit(std::strerror(errno)));

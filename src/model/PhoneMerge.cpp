@@ -64,7 +64,7 @@ QCoro::Task<std::optional<QString>> mergeOntoPhone(PhoneMerge merge, CancelToken
     for (qsizetype i = 0; i < runs.size(); ++i) {
         if (token->isCancelled())
             co_return cancelledCopyFailure();
-        const auto packer = std::make_shared<TarPacker>(merge.source, runs.at(i));
+        const auto packer = std::make_shared<TarPacker>(merge.source, runs.at(i), stagedNames(runs.at(i)));
         ChildStreams input;
         input.feedInput = [packer, onSent] {
             QByteArray piece = packer->next();
@@ -91,8 +91,11 @@ QCoro::Task<std::optional<QString>> mergeOntoPhone(PhoneMerge merge, CancelToken
                 reason += QLatin1Char('.');
             co_return unreadableText(merge.source.section(QLatin1Char('/'), -1), reason);
         }
-        if (result.status != 0)
-            co_return co_await adb.copyFailure(merge.serial, result.output + result.error);
+        if (result.status != 0) {
+            // toybox tar ends with "tar: had errors" after the line that says why.
+            const QString output = QString(result.output + result.error).remove(QStringLiteral("tar: had errors\n"));
+            co_return co_await adb.copyFailure(merge.serial, output);
+        }
         const bool last = i + 1 == runs.size();
         const QStringList settle = settleStagedCommands(merge.staging, merge.destination, foldersOf(runs.at(i)),
                                                         merge.folderTimes, last);
@@ -140,7 +143,7 @@ QCoro::Task<std::optional<QString>> mergeFromPhone(PhoneMerge merge, CancelToken
             co_return cancelledCopyFailure();
         const std::optional<QString> broken = unpacker->finish();
         if (result.status != 0)
-            co_return co_await adb.copyFailure(merge.serial, result.output + result.error);
+            co_return co_await adb.copyFailure(merge.serial, QString(result.output + result.error).remove(QStringLiteral("tar: had errors\n")));
         if (broken)
             co_return broken;
         QFuture<std::optional<QString>> placing = startPlacing(unpacked, merge, runs.at(i), i + 1 == runs.size());

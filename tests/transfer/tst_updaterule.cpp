@@ -232,7 +232,7 @@ private slots:
         QTemporaryDir dir;
         const QString bin = dir.filePath(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(bin));
-        for (const char *tool : {"find", "ls", "mkdir", "mv", "touch"})
+        for (const char *tool : {"find", "ls", "mkdir", "mv", "rm", "touch"})
             QVERIFY(QFile::link(toybox, bin + QLatin1Char('/') + QLatin1String(tool)));
         auto run = [&](const QString &command) {
             QProcess shell;
@@ -273,6 +273,25 @@ private slots:
         QVERIFY2(walked.complete, qPrintable(output + error));
         QCOMPARE(walked.folders, times);
         QCOMPARE(walked.files.value(QStringLiteral("/sub/b c")).size, 3);
+
+        // A stream's run: each folder's files staged apart, hidden ones too, moved in one
+        // command that removes the staging folder at the end.
+        const QString streamed = dir.filePath(QStringLiteral(".streamed"));
+        const QStringList keys{"/new.txt", "/.hidden2", "/sub/deeper/x"};
+        const QStringList names = stagedNames(keys);
+        for (const QString &name : names) {
+            QVERIFY(QDir().mkpath(QFileInfo(streamed + name).path()));
+            QFile file(streamed + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("staged");
+        }
+        const QStringList settle = settleStagedCommands(streamed, target, foldersOf(keys), times, true);
+        QCOMPARE(settle.size(), 1);
+        const auto [settleOutput, settleError] = run(settle.first());
+        QVERIFY2(settleError.isEmpty(), qPrintable(settleOutput + settleError));
+        QVERIFY(!QFileInfo::exists(streamed));
+        for (const QString &key : keys)
+            QCOMPARE(QFileInfo(target + key).size(), 6);
     }
 };
 
