@@ -125,9 +125,13 @@ public:
     // links followed as adb pull follows them) as one tar stream on standard output, with
     // tar's exit status and its messages apart (shell protocol 2, no terminal).
     static QStringList folderStreamArgs(const QString &serial, const QString &folder);
+    // The adb arguments that make the phone write the files of its folder `folder` named on
+    // standard input (one path relative to it a line) as one tar stream on standard output,
+    // links followed as for folderStreamArgs.
+    static QStringList listedStreamArgs(const QString &serial, const QString &folder);
     // The adb arguments that make the phone read a tar stream on standard input into the new
-    // folder `folder` (dates kept, owners not).
-    static QStringList folderUnpackArgs(const QString &serial, const QString &folder);
+    // folder `folder` (dates kept, owners not), or into the folder that is there with `exists`.
+    static QStringList folderUnpackArgs(const QString &serial, const QString &folder, bool exists = false);
     // Whether this adb sends a folder's small files one after another without waiting for
     // each (adb 30 and later do; adb 29 waits for every file). Asked once. Never throws.
     QCoro::Task<bool> pipelinesPushes();
