@@ -40,15 +40,17 @@ std::optional<PartialStamp> parsePartialStamp(const QString &text)
 
 QString rangeDigestCommand(const QString &quotedPath, qint64 begin, std::optional<qint64> end)
 {
-    // toybox tail reads its way to the start (it does not seek), which costs far less than
-    // the hash of what it skips.
     QString bytes;
-    if (begin > 0) {
-        bytes = QStringLiteral("tail -c +%1 %2").arg(begin + 1).arg(quotedPath);
-        if (end)
-            bytes += QStringLiteral(" | head -c %1").arg(*end - begin);
+    if (begin > 0 && !end) {
+        // toybox tail seeks to a count of bytes from the end, while it reads its way to a
+        // count from the start: the rest is asked for by its length.
+        bytes = QStringLiteral("tail -c $(($(stat -c %s %1) - %2)) %1").arg(quotedPath, QString::number(begin));
+    } else if (begin > 0) {
+        bytes = QStringLiteral("tail -c +%1 %2 | head -c %3")
+                    .arg(QString::number(begin + 1), quotedPath, QString::number(*end - begin));
     } else {
-        bytes = end ? QStringLiteral("head -c %1 %2").arg(*end).arg(quotedPath) : QStringLiteral("cat ") + quotedPath;
+        bytes = end ? QStringLiteral("head -c %1 %2").arg(QString::number(*end), quotedPath)
+                    : QStringLiteral("cat ") + quotedPath;
     }
     return bytes + QStringLiteral(" | md5sum");
 }
