@@ -91,8 +91,9 @@ private:
     FigureRow cancelFigure();
     // Figure 14: Update of a folder of 10,000 files with 9,000 of them at the destination.
     QList<FigureRow> updateFigures();
-    // Figure 15: a retry that continues a 1 GiB push cancelled at 90 %, beside a full push.
-    FigureRow resumeFigure();
+    // Figure 15: a retry that continues a 1 GiB push cancelled at 90 %, beside a full push;
+    // 15b: the time the partial's digests take in the background before it.
+    QList<FigureRow> resumeFigure();
 
     // The phone folder of 100,000 entries (figures 3, 7 and 13), made on first use.
     QString crowdedPhoneFolder();

@@ -60,6 +60,9 @@ AppModel::~AppModel()
 {
     if (m_pollTask)
         m_pollTask->stop();
+    // The kept partials' background digests stop with their adb runs.
+    for (const CancelTokenPtr &token : std::as_const(m_partialDigests))
+        token->cancel();
     // After a quit whatever did not finish in time is left to the next start's sweep: no adb
     // may start once the event loop has ended.
     if (!m_quitting)

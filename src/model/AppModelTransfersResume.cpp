@@ -1,9 +1,11 @@
 // The rows' partial copies: kept while a failed or cancelled copy of one file is in the list,
-// continued by its retry, removed with the row or at quit.
+// hashed once in the background when kept, continued by its retry, removed with the row or at
+// quit.
 #include "model/AppModel.h"
 
 #include "model/LiveCopies.h"
 #include "model/TransferCopy.h"
+#include "model/TransferResume.h"
 
 #include <QPointer>
 
@@ -63,16 +65,43 @@ void AppModel::keepPartial(const QUuid &id, const TransferSpec &spec, const Part
         job.partial = kept;
         held = true;
     });
-    if (held)
+    if (held) {
+        launch(digestKeptPartial(id, spec, kept));
         return;
+    }
     TransferJob orphan;
     orphan.spec = spec;
     orphan.partial = kept;
     launch(discardPartials({orphan}));
 }
 
+QCoro::Task<> AppModel::digestKeptPartial(QUuid id, TransferSpec spec, PartialCopy kept)
+{
+    const QPointer<AppModel> alive(this);
+    const auto token = std::make_shared<CancelToken>();
+    m_partialDigests.insert(id, token);
+    const std::optional<PrefixDigests> prefix = co_await digestPrefix(spec, kept.path, token);
+    if (!alive || m_partialDigests.value(id) != token)
+        co_return;
+    m_partialDigests.remove(id);
+    if (!prefix)
+        co_return;
+    updateJob(id, [&kept, &prefix](TransferJob &job) {
+        if (job.state.isFinished() && job.partial && job.partial->path == kept.path)
+            job.partial->prefix = prefix;
+    });
+}
+
+void AppModel::stopPartialDigest(const QUuid &id)
+{
+    if (const CancelTokenPtr token = m_partialDigests.take(id))
+        token->cancel();
+}
+
 QCoro::Task<> AppModel::discardPartials(QList<TransferJob> rows)
 {
+    for (const TransferJob &row : rows)
+        stopPartialDigest(row.id);
     for (const TransferJob &row : rows) {
         if (!row.partial || !row.spec)
             continue;

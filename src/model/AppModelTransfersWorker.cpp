@@ -122,6 +122,8 @@ QCoro::Task<> AppModel::runWorker()
         // a retry that continues the partial its row kept writes onto that partial.
         const bool copies = spec.kind == TransferJob::Kind::toAndroid || spec.kind == TransferJob::Kind::toMac;
         const std::optional<PartialCopy> kept = copies ? partialOf(id) : std::nullopt;
+        // Digests not yet taken in the background are taken by the retry itself.
+        stopPartialDigest(id);
         const QString written = kept ? kept->path
             : copies ? temporaryPath(destinationPath(spec), QUuid::createUuid().toString(QUuid::Id128).left(8))
                      : QString();
