@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <time.h>
+
 namespace {
 
 constexpr int phoneWaitMs = 30000;
@@ -200,6 +202,7 @@ QList<FigureRow> Bench::run()
 double Bench::timeJob(const QString &source, TransferJob::Kind kind, const QString &destDir)
 {
     m_model->clearFinishedTransfers();
+    const double threadStart = mainThreadSeconds();
     QElapsedTimer timer;
     timer.start();
     m_model->enqueue({source}, kind, destDir, false);
@@ -211,6 +214,7 @@ double Bench::timeJob(const QString &source, TransferJob::Kind kind, const QStri
         return finished.has_value();
     }, idleWaitMs);
     const double seconds = elapsedSeconds(timer);
+    m_lastJobMainThread = mainThreadSeconds() - threadStart;
     if (!ended)
         throw std::runtime_error("the transfer did not finish in time");
     if (finished->state.value() != TransferJob::State::Case::done)
@@ -267,4 +271,11 @@ QString Bench::onPhone(const QString &phonePath) const
     if (path == QLatin1String("/sdcard") || path.startsWith(QLatin1String("/sdcard/")))
         path.replace(0, 7, QStringLiteral("/storage/emulated/0"));
     return m_adbdFolder + path;
+}
+
+double mainThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }

@@ -59,6 +59,8 @@ private:
     struct CopyTimes
     {
         QList<double> push, pushBare, pull, pullBare;
+        // The main thread's processor time during each timed Tessary push and pull.
+        QList<double> pushMainThread, pullMainThread;
     };
     // Figures 1 (push and pull of 1 GiB), 6 (the worst main-thread stall meanwhile) and 12 (how
     // often the row's bar moves during the push).
@@ -89,8 +91,9 @@ private:
     FigureRow cancelFigure();
     // Figure 14: Update of a folder of 10,000 files with 9,000 of them at the destination.
     QList<FigureRow> updateFigures();
-    // Figure 15: a retry that continues a 1 GiB push cancelled at 90 %, beside a full push.
-    FigureRow resumeFigure();
+    // Figure 15: a retry that continues a 1 GiB push cancelled at 90 %, beside a full push;
+    // 15b: the time the partial's digests take in the background before it.
+    QList<FigureRow> resumeFigure();
 
     // The phone folder of 100,000 entries (figures 3, 7 and 13), made on first use.
     QString crowdedPhoneFolder();
@@ -98,6 +101,8 @@ private:
     // Queues one copy through the model and waits until its row is finished; the seconds
     // from enqueue to the row's done. Throws when it ends otherwise.
     double timeJob(const QString &source, TransferJob::Kind kind, const QString &destDir);
+    // The main thread's processor seconds during the last timeJob, until its row finished.
+    double m_lastJobMainThread = 0;
     // Makes `serial` the phone of the figures and of the model's phone pane.
     void usePhone(const QString &serial);
     // Sizes of the figures, after Options::shrink.
@@ -131,6 +136,9 @@ private:
 int memoryChild(const QString &serial, const QString &phonePath, int rows);
 
 // Seconds since `timer` started, with nanosecond resolution.
+// The processor seconds the calling thread has used so far.
+double mainThreadSeconds();
+
 inline double elapsedSeconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;

@@ -1,4 +1,5 @@
-// Figure 15: a retry that continues a 1 GiB push cancelled at 90 %, beside a full push of it.
+// Figure 15: a retry that continues a 1 GiB push cancelled at 90 %, beside a full push of it;
+// 15b: how long the partial's digests take in the background after the cancel.
 #include "Bench.h"
 
 #include "Content.h"
@@ -17,14 +18,14 @@ const QString phoneResume = QStringLiteral("/storage/emulated/0/Bench");
 
 } // namespace
 
-FigureRow Bench::resumeFigure()
+QList<FigureRow> Bench::resumeFigure()
 {
     const QString local = m_home.filePath(QStringLiteral("resume.bin"));
     const QString remote = phoneResume + QStringLiteral("/resume.bin");
     std::fprintf(stderr, "figure 15: writing a 1 GiB file\n");
     writeBigFile(local, shrunk(resumedSize));
 
-    QList<double> resumed, full;
+    QList<double> resumed, full, digested;
     for (int i = 0; i < m_options.runs; ++i) {
         removePath(onPhone(remote));
         writeBackToDisk();
@@ -46,6 +47,19 @@ FigureRow Bench::resumeFigure()
             }, resumeWaitMs))
             throw std::runtime_error("the push did not get to 90 %");
         m_model->cancelTransfer(job->id);
+        // The partial is kept once the row shows the cancel; its digests follow in the
+        // background, and the retry is pressed once they are there.
+        QElapsedTimer keptTimer;
+        std::optional<double> keptAt;
+        keptTimer.start();
+        if (!waitUntil(*m_model, [&] {
+                const TransferJob row = m_model->transfers().first();
+                if (!keptAt && row.partial)
+                    keptAt = elapsedSeconds(keptTimer);
+                return row.partial && row.partial->prefix;
+            }, resumeWaitMs))
+            throw std::runtime_error("the partial's digests were not taken");
+        digested.append(elapsedSeconds(keptTimer) - keptAt.value_or(0));
         waitIdle();
         if (m_model->transfers().first().state.value() != TransferJob::State::Case::cancelled)
             throw std::runtime_error("the push ended before it was cancelled");
@@ -66,13 +80,14 @@ FigureRow Bench::resumeFigure()
         if (!finished->detail.startsWith(QStringLiteral("Resumed at ")))
             throw std::runtime_error("the retry started over");
         waitIdle();
-        std::fprintf(stderr, "figure 15: run %d/%d: resumed %s (%s), full push %s\n", i + 1, m_options.runs,
-                     qPrintable(secondsText(resumed.last())), qPrintable(finished->detail),
-                     qPrintable(secondsText(full.last())));
+        std::fprintf(stderr, "figure 15: run %d/%d: resumed %s (%s), full push %s, digests after the cancel %s\n",
+                     i + 1, m_options.runs, qPrintable(secondsText(resumed.last())), qPrintable(finished->detail),
+                     qPrintable(secondsText(full.last())), qPrintable(secondsText(digested.last())));
     }
     m_model->clearFinishedTransfers();
     removePath(onPhone(remote));
     removePath(local);
-    return slowdownRow(QStringLiteral("15"), QStringLiteral("retry of a 1 GiB push cancelled at 90 % vs a full push"),
-                       resumed, full, 0.2);
+    return {slowdownRow(QStringLiteral("15"), QStringLiteral("retry of a 1 GiB push cancelled at 90 % vs a full push"),
+                        resumed, full, 0.2),
+            recordRow(QStringLiteral("15b"), QStringLiteral("digests of its kept partial, after the cancel"), digested)};
 }

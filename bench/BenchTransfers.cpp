@@ -80,17 +80,19 @@ Bench::CopyTimes Bench::timeCopies(const QString &figure, const QString &local, 
             for (int turn = 0; turn < 2; ++turn) {
                 removePath(onPhone(remote));
                 writeBackToDisk();
-                if ((turn == 0) == tessaryFirst)
+                if ((turn == 0) == tessaryFirst) {
                     times.push.append(timeJob(local, TransferJob::Kind::toAndroid, phoneBench));
-                else
+                    times.pushMainThread.append(m_lastJobMainThread);
+                } else
                     times.pushBare.append(timeAdb({QStringLiteral("-s"), m_serial, QStringLiteral("push"), local, phoneBench}));
             }
             for (int turn = 0; turn < 2; ++turn) {
                 removePath(pulls + QLatin1Char('/') + name);
                 writeBackToDisk();
-                if ((turn == 0) == tessaryFirst)
+                if ((turn == 0) == tessaryFirst) {
                     times.pull.append(timeJob(remote, TransferJob::Kind::toMac, pulls));
-                else
+                    times.pullMainThread.append(m_lastJobMainThread);
+                } else
                     times.pullBare.append(timeAdb({QStringLiteral("-s"), m_serial, QStringLiteral("pull"), remote, pulls}));
             }
         }
@@ -140,6 +142,18 @@ QList<FigureRow> Bench::bigFileFigures()
     if (wanted(1)) {
         rows << throughputRow(QStringLiteral("1a"), QStringLiteral("1 GiB push, queued job vs adb push"), times.push, times.pushBare, 0.97)
              << throughputRow(QStringLiteral("1b"), QStringLiteral("1 GiB pull, queued job vs adb pull"), times.pull, times.pullBare, 0.97);
+        // What a copy costs the main thread, beside what it waits for: no goal of its own.
+        const auto share = [](const QList<double> &thread, const QList<double> &copy) {
+            return QStringLiteral("%1 (%2 % of the copy)")
+                .arg(secondsText(median(thread)))
+                .arg(100.0 * median(thread) / std::max(median(copy), 1e-9), 0, 'f', 1);
+        };
+        rows << FigureRow{QStringLiteral("1c"), QStringLiteral("main-thread processor time per 1 GiB push"),
+                          share(times.pushMainThread, times.push), QStringLiteral("—"), QStringLiteral("—"),
+                          QStringLiteral("—"), QStringLiteral("recorded")}
+             << FigureRow{QStringLiteral("1d"), QStringLiteral("main-thread processor time per 1 GiB pull"),
+                          share(times.pullMainThread, times.pull), QStringLiteral("—"), QStringLiteral("—"),
+                          QStringLiteral("—"), QStringLiteral("recorded")};
     }
     if (wanted(6)) {
         const double worst = median(m_stalls);

@@ -70,6 +70,12 @@ FigureRow atLeastRow(const QString &number, const QString &figure, const QString
             verdict(measured >= goal)};
 }
 
+FigureRow recordRow(const QString &number, const QString &figure, const QList<double> &samples)
+{
+    const QString none = QStringLiteral("—");
+    return FigureRow{number, figure, samplesText(samples), none, none, none, QStringLiteral("no goal")};
+}
+
 FigureRow missingRow(const QString &number, const QString &figure, const QString &reason)
 {
     return {number, figure, QStringLiteral("—"), QStringLiteral("—"), QStringLiteral("—"),

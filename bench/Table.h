@@ -35,6 +35,8 @@ FigureRow limitRow(const QString &number, const QString &figure, const QString &
 // A count that has to reach `goal` (≥ goal is met).
 FigureRow atLeastRow(const QString &number, const QString &figure, const QString &value, double measured,
                      double goal);
+// Times measured for the record beside a figure, with no goal of their own.
+FigureRow recordRow(const QString &number, const QString &figure, const QList<double> &samples);
 // A figure that could not be measured, with the reason.
 FigureRow missingRow(const QString &number, const QString &figure, const QString &reason);
 

@@ -11,6 +11,7 @@
 #include "bridge/PhoneInfo.h"
 #include "bridge/ProcessResult.h"
 #include "bridge/ProcessStartError.h"
+#include "bridge/ResumeReplies.h"
 #include "bridge/RunMode.h"
 #include "bridge/SettleCommand.h"
 #include "bridge/StampedInventory.h"
@@ -125,9 +126,13 @@ public:
     // links followed as adb pull follows them) as one tar stream on standard output, with
     // tar's exit status and its messages apart (shell protocol 2, no terminal).
     static QStringList folderStreamArgs(const QString &serial, const QString &folder);
+    // The adb arguments that make the phone write the files of its folder `folder` named on
+    // standard input (one path relative to it a line) as one tar stream on standard output,
+    // links followed as for folderStreamArgs.
+    static QStringList listedStreamArgs(const QString &serial, const QString &folder);
     // The adb arguments that make the phone read a tar stream on standard input into the new
-    // folder `folder` (dates kept, owners not).
-    static QStringList folderUnpackArgs(const QString &serial, const QString &folder);
+    // folder `folder` (dates kept, owners not), or into the folder that is there with `exists`.
+    static QStringList folderUnpackArgs(const QString &serial, const QString &folder, bool exists = false);
     // Whether this adb sends a folder's small files one after another without waiting for
     // each (adb 30 and later do; adb 29 waits for every file). Asked once. Never throws.
     QCoro::Task<bool> pipelinesPushes();
@@ -175,18 +180,23 @@ public:
     // The file at `path`: its size and modification time; none when it is not a regular file
     // or cannot be read. Never throws.
     QCoro::Task<std::optional<FileStamp>> fileStamp(QString serial, QString path);
-    // The MD5 of the file at `path` as 32 lowercase hex digits; none when it could not be
-    // read. Never throws.
-    QCoro::Task<std::optional<QByteArray>> md5Of(QString serial, QString path, CancelTokenPtr token = {});
+    // The size and inode change time of the file at `path`; none when it cannot be read.
+    // Never throws.
+    QCoro::Task<std::optional<PartialStamp>> partialStamp(QString serial, QString path);
+    // The MD5 of the bytes of the file at `path` from `begin` up to `end` (its end when none),
+    // as 32 lowercase hex digits; none when it could not be read. Never throws.
+    QCoro::Task<std::optional<QByteArray>> rangeMd5(QString serial, QString path, qint64 begin,
+                                                    std::optional<qint64> end, CancelTokenPtr token = {});
     // The arguments of one run that writes its standard input to `path` on the phone and gives
     // it the modification time `modified`: unlike a push, whose unfinished file the phone
     // removes, it leaves what arrived when it breaks off.
     static QStringList writeArguments(const QString &serial, const QString &path, qint64 modified);
-    // The arguments of one run that appends its standard input to `partial` on the phone,
-    // gives it the modification time `modified` (seconds since the epoch) and prints the MD5
-    // of the whole file (appendedDigest reads it from the run's output).
-    static QStringList appendArguments(const QString &serial, const QString &partial, qint64 modified);
-    static std::optional<QByteArray> appendedDigest(const ProcessResult &result);
+    // The arguments of one run that appends its standard input to `partial` (of `offset`
+    // bytes) on the phone, gives it the modification time `modified` (seconds since the
+    // epoch) and prints its size and the MD5 of what was appended, read back from the disk
+    // (appendedCheck reads them from the run's output).
+    static QStringList appendArguments(const QString &serial, const QString &partial, qint64 modified, qint64 offset);
+    static std::optional<AppendedCheck> appendedCheck(const ProcessResult &result);
     // The arguments of one run that prints `source` from byte `offset` on (0 the first).
     static QStringList restArguments(const QString &serial, const QString &source, qint64 offset);
 

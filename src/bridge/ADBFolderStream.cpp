@@ -30,12 +30,18 @@ QStringList ADB::folderStreamArgs(const QString &serial, const QString &folder)
             QStringLiteral("cd ") + shellQuote(folder) + QStringLiteral(" && tar -chf - .")};
 }
 
-QStringList ADB::folderUnpackArgs(const QString &serial, const QString &folder)
+QStringList ADB::listedStreamArgs(const QString &serial, const QString &folder)
+{
+    return {QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("-T"),
+            QStringLiteral("cd ") + shellQuote(folder) + QStringLiteral(" && tar -chf - -T -")};
+}
+
+QStringList ADB::folderUnpackArgs(const QString &serial, const QString &folder, bool exists)
 {
     // -o: the computer's owners mean nothing on the phone.
     return {QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("-T"),
-            QStringLiteral("mkdir ") + shellQuote(folder) + QStringLiteral(" && cd ") + shellQuote(folder)
-                + QStringLiteral(" && tar -xof -")};
+            (exists ? QString() : QStringLiteral("mkdir ") + shellQuote(folder) + QStringLiteral(" && ")) + QStringLiteral("cd ")
+                + shellQuote(folder) + QStringLiteral(" && tar -xof -")};
 }
 
 QCoro::Task<bool> ADB::pipelinesPushes()

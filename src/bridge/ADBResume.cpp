@@ -16,11 +16,24 @@ QCoro::Task<std::optional<FileStamp>> ADB::fileStamp(QString serial, QString pat
     }
 }
 
-QCoro::Task<std::optional<QByteArray>> ADB::md5Of(QString serial, QString path, CancelTokenPtr token)
+QCoro::Task<std::optional<PartialStamp>> ADB::partialStamp(QString serial, QString path)
 {
     try {
-        const ProcessResult result = co_await shell(serial, QStringLiteral("md5sum ") + shellQuote(path), {}, token);
+        const ProcessResult result = co_await shell(serial, partialStampCommand(shellQuote(path)));
         if (result.status != 0)
+            co_return std::nullopt;
+        co_return parsePartialStamp(result.output);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<QByteArray>> ADB::rangeMd5(QString serial, QString path, qint64 begin,
+                                                     std::optional<qint64> end, CancelTokenPtr token)
+{
+    try {
+        const ProcessResult result = co_await shell(serial, rangeDigestCommand(shellQuote(path), begin, end), {}, token);
+        if (result.status != 0 || !result.error.trimmed().isEmpty())
             co_return std::nullopt;
         co_return parseDigest(result.output);
     } catch (const std::exception &) {
@@ -50,18 +63,19 @@ QStringList ADB::writeArguments(const QString &serial, const QString &path, qint
     return shellWithInput(serial, QStringLiteral("cat > ") + quoted + dated(quoted, modified));
 }
 
-QStringList ADB::appendArguments(const QString &serial, const QString &partial, qint64 modified)
+QStringList ADB::appendArguments(const QString &serial, const QString &partial, qint64 modified, qint64 offset)
 {
     const QString quoted = shellQuote(partial);
-    return shellWithInput(serial, QStringLiteral("cat >> ") + quoted + dated(quoted, modified)
-                                      + QStringLiteral(" && md5sum ") + quoted);
+    return shellWithInput(serial, QStringLiteral("cat >> ") + quoted + dated(quoted, modified) + QStringLiteral(" && ")
+                                      + partialStampCommand(quoted) + QStringLiteral(" && ")
+                                      + rangeDigestCommand(quoted, offset, std::nullopt));
 }
 
-std::optional<QByteArray> ADB::appendedDigest(const ProcessResult &result)
+std::optional<AppendedCheck> ADB::appendedCheck(const ProcessResult &result)
 {
     if (result.status != 0)
         return std::nullopt;
-    return parseDigest(result.output);
+    return parseAppendedCheck(result.output);
 }
 
 QStringList ADB::restArguments(const QString &serial, const QString &source, qint64 offset)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // A regular file's size and modification time (whole seconds since the epoch, UTC): what
@@ -11,4 +12,15 @@ struct FileStamp
     qint64 modified = 0;
 
     bool operator==(const FileStamp &) const = default;
+};
+
+// What tells that a partial copy changed since it was looked at: its size and the time its
+// inode last changed (as the side that holds it prints it, to the nanosecond where it keeps
+// that). Any write or touch moves that time, and nothing can set it back.
+struct PartialStamp
+{
+    qint64 size = 0;
+    QString changed;
+
+    bool operator==(const PartialStamp &) const = default;
 };

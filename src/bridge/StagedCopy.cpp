@@ -33,15 +33,109 @@ QStringList packed(const QStringList &parts)
     return commands;
 }
 
+// The part of a command that moves every regular file of the staging folder `from` into the
+// folder `to` (made when missing), each over the file that has its name, in one `mv`.
+QString moveStagedPart(const QString &from, const QString &to)
+{
+    // The staging folder holds exactly what was copied into it; `set --` gathers its files so
+    // that one mv moves them all, whatever their number.
+    return QStringLiteral("cd ") + shellQuote(from) + QStringLiteral(" || exit 1; set --; "
+        "for e in * .[!.]* ..?*; do if [ -f \"$e\" ] && [ ! -L \"$e\" ]; then set -- \"$@\" \"$e\"; fi; done; "
+        "if [ $# -gt 0 ]; then mkdir -p ") + shellQuote(to) + QStringLiteral(" && mv -f \"$@\" ") + shellQuote(to + QLatin1Char('/'))
+        + QStringLiteral(" || exit 1; fi; ");
+}
+
+// The part of a command that moves everything in the staging folder `from`, which holds
+// files alone, into the folder `to` (made when missing), each over the file that has its
+// name, in one `mv`.
+QString moveFlatPart(const QString &from, const QString &to)
+{
+    // A pattern that matches nothing stays as it is written, and is no file.
+    return QStringLiteral("cd ") + shellQuote(from) + QStringLiteral(" || exit 1; set -- *; [ -e \"$1\" ] || shift; "
+        "for e in .[!.]* ..?*; do if [ -e \"$e\" ]; then set -- \"$@\" \"$e\"; fi; done; "
+        "if [ $# -gt 0 ]; then mkdir -p ") + shellQuote(to) + QStringLiteral(" && mv -f \"$@\" ") + shellQuote(to + QLatin1Char('/'))
+        + QStringLiteral(" || exit 1; fi; ");
+}
+
+// The parts of commands that give the folders below `root` their times, deepest first.
+QStringList folderTimesParts(const QString &root, const QHash<QString, qint64> &folders)
+{
+    QStringList keys = folders.keys();
+    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
+        const qsizetype depthA = a.count(QLatin1Char('/'));
+        const qsizetype depthB = b.count(QLatin1Char('/'));
+        return depthA != depthB ? depthA > depthB : a < b;
+    });
+    QStringList parts;
+    for (const QString &key : std::as_const(keys)) {
+        const QString time = QDateTime::fromSecsSinceEpoch(folders.value(key), Qt::UTC)
+                                 .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+        const QString path = shellQuote(root + key);
+        parts << QStringLiteral("[ -d ") + path + QStringLiteral(" ] || mkdir -p ") + path + QStringLiteral("; touch -c -d ")
+                + time + QLatin1Char(' ') + path + QStringLiteral("; ");
+    }
+    return parts;
+}
+
+// `keys` with the files of one folder next to each other, whatever their names.
+QStringList byFolder(const QStringList &keys)
+{
+    QStringList ordered = keys;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const QString &a, const QString &b) { return parentKey(a) < parentKey(b); });
+    return ordered;
+}
+
 } // namespace
+
+QList<QStringList> growingRuns(const QStringList &keys, const QHash<QString, qint64> &sizes, qint64 firstBytes,
+                               qint64 mostBytes)
+{
+    QList<QStringList> runs;
+    qint64 room = firstBytes;
+    qint64 bytes = 0;
+    for (const QString &key : byFolder(keys)) {
+        const qint64 size = sizes.value(key);
+        if (runs.isEmpty() || (!runs.last().isEmpty() && bytes + size > room)) {
+            if (!runs.isEmpty())
+                room = std::min(room * 2, mostBytes);
+            runs << QStringList();
+            bytes = 0;
+        }
+        runs.last() << key;
+        bytes += size;
+    }
+    return runs;
+}
+
+QStringList foldersOf(const QStringList &keys)
+{
+    QStringList folders;
+    for (const QString &key : keys)
+        folders << parentKey(key);
+    folders.sort();
+    folders.removeDuplicates();
+    return folders;
+}
+
+QStringList stagedNames(const QStringList &keys)
+{
+    const QStringList folders = foldersOf(keys);
+    QHash<QString, qsizetype> index;
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        index.insert(folders.at(i), i);
+    QStringList names;
+    for (const QString &key : keys) {
+        const QString folder = parentKey(key);
+        names << QLatin1Char('/') + QString::number(index.value(folder)) + key.mid(folder.size());
+    }
+    return names;
+}
 
 QList<CopyGroup> copyGroups(const QStringList &keys, const QHash<QString, qint64> &sizes, qsizetype mostFiles,
                             qint64 mostBytes)
 {
-    QStringList ordered = keys;
-    // Files of one folder next to each other, whatever their names.
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const QString &a, const QString &b) { return parentKey(a) < parentKey(b); });
+    const QStringList ordered = byFolder(keys);
     QList<CopyGroup> groups;
     qint64 bytes = 0;
     for (const QString &key : std::as_const(ordered)) {
@@ -73,29 +167,25 @@ QStringList makeStagingCommands(const QString &staging, const QList<CopyGroup> &
 
 QString moveStagedCommand(const QString &from, const QString &to)
 {
-    // The staging folder holds exactly what was copied into it; `set --` gathers its files so
-    // that one mv moves them all, whatever their number.
-    return QStringLiteral("cd ") + shellQuote(from) + QStringLiteral(" || exit 1; set --; "
-        "for e in * .[!.]* ..?*; do if [ -f \"$e\" ] && [ ! -L \"$e\" ]; then set -- \"$@\" \"$e\"; fi; done; "
-        "if [ $# -gt 0 ]; then mkdir -p ") + shellQuote(to) + QStringLiteral(" && mv -f \"$@\" ") + shellQuote(to + QLatin1Char('/'))
-        + QStringLiteral(" || exit 1; fi; exit 0");
+    return moveStagedPart(from, to) + QStringLiteral("exit 0");
+}
+
+QStringList settleStagedCommands(const QString &staging, const QString &destination, const QStringList &folders,
+                                 const QHash<QString, qint64> &times, bool last)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        parts << moveFlatPart(staging + QLatin1Char('/') + QString::number(i), destination + folders.at(i));
+    if (last) {
+        parts << folderTimesParts(destination, times);
+        // Only emptied folders are left in it; one that stays is a hidden leftover, no failure.
+        parts << QStringLiteral("cd / && rm -rf ") + shellQuote(staging) + QStringLiteral(" || :; ");
+    }
+    return packed(parts);
 }
 
 QStringList folderTimesCommands(const QString &root, const QHash<QString, qint64> &folders)
 {
-    QStringList keys = folders.keys();
-    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
-        const qsizetype depthA = a.count(QLatin1Char('/'));
-        const qsizetype depthB = b.count(QLatin1Char('/'));
-        return depthA != depthB ? depthA > depthB : a < b;
-    });
-    QStringList parts;
-    for (const QString &key : std::as_const(keys)) {
-        const QString time = QDateTime::fromSecsSinceEpoch(folders.value(key), Qt::UTC)
-                                 .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
-        const QString path = shellQuote(root + key);
-        parts << QStringLiteral("[ -d ") + path + QStringLiteral(" ] || mkdir -p ") + path + QStringLiteral("; touch -c -d ")
-                + time + QLatin1Char(' ') + path + QStringLiteral("; ");
-    }
-    return packed(parts);
+    return packed(folderTimesParts(root, folders));
 }
+

@@ -26,12 +26,65 @@ const QRegularExpression &fullTimeRegex()
 // The printed local time and its offset from UTC as seconds since the epoch.
 std::optional<qint64> epochSeconds(const QRegularExpressionMatch &match)
 {
-    const QDateTime local = QDateTime::fromString(match.captured(3).simplified(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!local.isValid())
+    // Read by hand: QDateTime::fromString would cost more than all the rest of a big walk.
+    const QStringView text = match.capturedView(3);
+    const QStringView clock = text.right(8);
+    const QDate date(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+    const int hours = clock.mid(0, 2).toInt();
+    const int minutes = clock.mid(3, 2).toInt();
+    const int seconds = clock.mid(6, 2).toInt();
+    if (!date.isValid() || hours > 23 || minutes > 59 || seconds > 59)
         return std::nullopt;
-    const QDateTime utc(local.date(), local.time(), Qt::UTC);
-    const qint64 offset = (match.captured(5).toLongLong() * 60 + match.captured(6).toLongLong()) * 60;
-    return utc.toSecsSinceEpoch() - (match.captured(4) == QLatin1String("-") ? -offset : offset);
+    const qint64 local = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hours * 3600 + minutes * 60 + seconds;
+    const qint64 offset = (match.capturedView(5).toLongLong() * 60 + match.capturedView(6).toLongLong()) * 60;
+    return local - (match.capturedView(4) == QLatin1String("-") ? -offset : offset);
+}
+
+// The listing `ls -lRab --full-time` prints of the folder `base`: each folder's header (its
+// path as it is, then ':'), its entries (names escaped), a blank line. ls descends into a
+// folder's subfolders in the order it listed them, each with everything below it before the
+// next, so each header is known before it comes: no name can pass for a folder's header.
+// False when the lines are not that listing.
+bool parseRecursive(const QStringList &lines, const QString &base, StampedInventory &inventory)
+{
+    QStringList pending{base};
+    qsizetype at = 0;
+    while (!pending.isEmpty()) {
+        const QString folder = pending.takeLast();
+        const QStringList header = (folder + QLatin1Char(':')).split(QLatin1Char('\n'));
+        if (lines.mid(at, header.size()) != header)
+            return false;
+        at += header.size();
+        if (at < lines.size() && lines.at(at).startsWith(QLatin1String("total ")))
+            ++at;
+        const QString key = folder.mid(base.size());
+        QStringList subfolders;
+        for (; at < lines.size() && !lines.at(at).isEmpty(); ++at) {
+            const QString &line = lines.at(at);
+            // Links, pipes and devices are neither files nor folders.
+            if (!line.startsWith(QLatin1Char('-')) && !line.startsWith(QLatin1Char('d')))
+                continue;
+            const QRegularExpressionMatch match = fullTimeRegex().match(line);
+            const std::optional<qint64> modified = match.hasMatch() ? epochSeconds(match) : std::nullopt;
+            bool isNumber = false;
+            const qint64 size = match.captured(2).toLongLong(&isNumber);
+            const QString name = unescapeListedName(match.captured(7));
+            if (!modified || !isNumber || name.isEmpty() || name.contains(QLatin1Char('/')))
+                return false;
+            if (name == QLatin1String("."))
+                inventory.folders.insert(key, *modified);
+            else if (name == QLatin1String(".."))
+                continue;
+            else if (line.startsWith(QLatin1Char('d')))
+                subfolders.prepend(folder + QLatin1Char('/') + name);
+            else
+                inventory.files.insert(key + QLatin1Char('/') + name, FileStamp{size, *modified});
+        }
+        if (at < lines.size())
+            ++at;
+        pending += subfolders;
+    }
+    return at == lines.size();
 }
 
 } // namespace
@@ -40,6 +93,12 @@ QString stampedInventoryCommand(const QString &root, bool foldersOnly)
 {
     const QString quoted = shellQuote(withoutTrailingSlash(root));
     // -H follows the root itself when it is a link, as adb does; links below it are neither.
+    // One ls stats each entry once where find and an ls of what it found stat it twice.
+    if (!foldersOnly) {
+        return QStringLiteral("if [ -e ") + quoted + QStringLiteral(" ]; then ls -lRabH --full-time ") + quoted
+            + QStringLiteral("; echo \"") + endMarker + QStringLiteral("$?\"; else echo \"") + endMarker
+            + QStringLiteral("absent\"; fi");
+    }
     return QStringLiteral("if [ -e ") + quoted + QStringLiteral(" ]; then find -H ") + quoted
         + (foldersOnly ? QStringLiteral(" -type d") : QStringLiteral(" \\( -type f -o -type d \\)")) + QStringLiteral(" -exec ls -ldb --full-time {} +; echo \"") + endMarker
         + QStringLiteral("$?\"; else echo \"") + endMarker + QStringLiteral("absent\"; fi");
@@ -60,6 +119,11 @@ StampedInventory parseStampedInventory(const QString &output, const QString &err
         inventory.complete = lines.isEmpty();
         return inventory;
     }
+    const QString firstHeader = (base + QLatin1Char(':')).section(QLatin1Char('\n'), 0, 0);
+    if (!lines.isEmpty() && lines.first() == firstHeader) {
+        understood = understood && parseRecursive(lines, base, inventory);
+        lines.clear();
+    }
     for (const QString &line : std::as_const(lines)) {
         const QRegularExpressionMatch match = fullTimeRegex().match(line);
         const QString path = unescapeListedName(match.captured(7));
@@ -79,9 +143,10 @@ StampedInventory parseStampedInventory(const QString &output, const QString &err
             inventory.files.insert(relative, FileStamp{size, *modified});
     }
     for (const QString &line : lineFeedLines(error)) {
-        if (!line.startsWith(QLatin1String("find: ")))
+        const qsizetype tool = line.startsWith(QLatin1String("find: ")) ? 6 : line.startsWith(QLatin1String("ls: ")) ? 4 : 0;
+        if (tool == 0)
             continue;
-        const QString rest = line.mid(6);
+        const QString rest = line.mid(tool);
         const qsizetype reason = rest.lastIndexOf(QLatin1String(": "));
         inventory.unreadable.append(reason < 0 ? rest : rest.left(reason));
     }

@@ -23,11 +23,12 @@ struct StampedInventory
     bool operator==(const StampedInventory &) const = default;
 };
 
-// The phone shell command that walks `root` in one run: an `ls -ldb --full-time` line for
-// the root and every regular file and folder below it (names escaped, so a line break in a
-// name cannot pass for another entry), find's message for each folder it cannot read on
-// standard error, and a last line with find's status, or "absent" when nothing has the path.
-// With `foldersOnly` the walk lists the folders alone.
+// The phone shell command that walks `root` in one run: a recursive `ls -lRab --full-time`
+// of it (each folder's header and entries, names escaped; only a file's own line when `root`
+// is a file), or with `foldersOnly` an `ls -ldb --full-time` line for the root and every
+// folder below it, found by find; the tool's message for each folder it cannot read on
+// standard error, and a last line with its status, or "absent" when nothing has the path.
+// Either way a line break in a name cannot pass for another entry.
 QString stampedInventoryCommand(const QString &root, bool foldersOnly = false);
 
 // The walk's result from the command's standard output and standard error.

@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +45,25 @@ TarPacker::TarPacker(QString root)
       m_walk(std::make_unique<QDirIterator>(m_root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                             QDirIterator::Subdirectories))
 {
+}
+
+TarPacker::TarPacker(QString root, const QStringList &keys, const QStringList &names)
+    : m_root(std::move(root))
+{
+    QSet<QString> folders;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QString name = i < names.size() ? names.at(i) : keys.at(i);
+        const QStringList steps = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString folder;
+        for (qsizetype step = 0; step + 1 < steps.size(); ++step) {
+            folder += QLatin1Char('/') + steps.at(step);
+            if (!folders.contains(folder)) {
+                folders.insert(folder);
+                m_listed.append({QString(), folder});
+            }
+        }
+        m_listed.append({keys.at(i), name});
+    }
 }
 
 TarPacker::~TarPacker()
@@ -98,14 +119,31 @@ bool TarPacker::startEntry(QByteArray &piece)
         piece += tarHeaderBlocks(headerFor(".", status));
         return true;
     }
-    if (!m_walk->hasNext()) {
+    const bool more = m_walk ? m_walk->hasNext() : m_nextListed < m_listed.size();
+    if (!more) {
         piece += QByteArray(2 * tarBlockSize, '\0');
         m_ended = true;
         return false;
     }
-    const QString path = m_walk->next();
+    QString path;
+    QByteArray name;
+    if (m_walk) {
+        path = m_walk->next();
+        name = "./" + QFile::encodeName(QDir(m_root).relativeFilePath(path));
+    } else {
+        const auto &[key, listedName] = m_listed.at(m_nextListed++);
+        name = "." + QFile::encodeName(listedName);
+        if (key.isEmpty()) {
+            // A folder that only leads to names: the copy's own, writable, of now.
+            struct stat made {};
+            made.st_mode = S_IFDIR | 0755;
+            made.st_mtime = ::time(nullptr);
+            piece += tarHeaderBlocks(headerFor(name, made));
+            return true;
+        }
+        path = m_root + key;
+    }
     const QByteArray local = QFile::encodeName(path);
-    const QByteArray name = "./" + QFile::encodeName(QDir(m_root).relativeFilePath(path));
     struct stat status {};
     if (::lstat(local.constData(), &status) != 0) {
         fail(QString::fromLocal8Bit(std::strerror(errno)));

@@ -34,9 +34,10 @@ Continued failedCopy(const QString &reason)
 
 // The local work runs on the thread pool; started outside the coroutines, away from g++ 12's
 // mishandling of captured temporaries across a co_await.
-QFuture<std::optional<QByteArray>> startLocalMd5(const QString &path, const CancelTokenPtr &token)
+QFuture<std::optional<QByteArray>> startLocalMd5(const QString &path, const CancelTokenPtr &token, qint64 begin,
+                                                 std::optional<qint64> end)
 {
-    return QtConcurrent::run([path, token] { return localMd5(path, token); });
+    return QtConcurrent::run([path, token, begin, end] { return localMd5(path, token, begin, end); });
 }
 
 std::optional<qint64> localSize(const QString &path)
@@ -65,27 +66,28 @@ QCoro::Task<QString> runFailure(TransferSpec spec, QString temporary, ProcessRes
 }
 
 // The rest of a local file appended to the partial on the phone, in one run that also gives
-// the partial the source's time and prints its MD5; the local MD5 is taken meanwhile.
+// the whole the source's time and prints its size and the MD5 of the rest as it landed on the
+// disk; the local MD5 of the same range is taken meanwhile.
 QCoro::Task<Continued> continuePush(TransferSpec spec, PartialCopy kept, qint64 offset, CancelTokenPtr token,
                                     CopyRun run)
 {
-    QFuture<std::optional<QByteArray>> localDigest = startLocalMd5(spec.source, token);
+    QFuture<std::optional<QByteArray>> localDigest = startLocalMd5(spec.source, token, offset, kept.source.size);
     ChildStreams rest;
     rest.inputFile = spec.source;
     rest.inputOffset = offset;
     const ProcessResult result =
-        co_await run(ADB::appendArguments(spec.serial, kept.path, kept.source.modified), rest);
+        co_await run(ADB::appendArguments(spec.serial, kept.path, kept.source.modified, offset), rest);
     const std::optional<QByteArray> local = co_await localDigest;
     if (token->isCancelled())
         co_return failedCopy(cancelledCopyFailure());
     if (result.status != 0)
         co_return failedCopy(co_await runFailure(spec, kept.path, result));
-    const std::optional<QByteArray> phone = ADB::appendedDigest(result);
-    co_return Continued{phone && local && *phone == *local, std::nullopt};
+    const std::optional<AppendedCheck> phone = ADB::appendedCheck(result);
+    co_return Continued{phone && local && phone->size == kept.source.size && phone->restMd5 == *local, std::nullopt};
 }
 
 // The rest of a phone file read from `offset` on and appended to the local partial; then the
-// MD5 of the whole on both sides at once.
+// MD5 of that range on both sides at once.
 QCoro::Task<Continued> continuePull(TransferSpec spec, PartialCopy kept, qint64 offset, CancelTokenPtr token,
                                     CopyRun run)
 {
@@ -97,8 +99,9 @@ QCoro::Task<Continued> continuePull(TransferSpec spec, PartialCopy kept, qint64 
     // exec-out passes no exit status: a short read shows in the size and the checksum.
     if (result.status != 0 || localSize(kept.path) != kept.source.size)
         co_return Continued{};
-    QFuture<std::optional<QByteArray>> localDigest = startLocalMd5(kept.path, token);
-    const std::optional<QByteArray> phone = co_await ADB::shared().md5Of(spec.serial, spec.source, token);
+    QFuture<std::optional<QByteArray>> localDigest = startLocalMd5(kept.path, token, offset, std::nullopt);
+    const std::optional<QByteArray> phone =
+        co_await ADB::shared().rangeMd5(spec.serial, spec.source, offset, std::nullopt, token);
     const std::optional<QByteArray> local = co_await localDigest;
     if (token->isCancelled())
         co_return failedCopy(cancelledCopyFailure());
@@ -110,7 +113,31 @@ QCoro::Task<Continued> continuePull(TransferSpec spec, PartialCopy kept, qint64 
     co_return wholeCopy();
 }
 
+QCoro::Task<std::optional<PartialStamp>> partialStampOf(TransferSpec spec, QString partial)
+{
+    if (spec.kind == TransferJob::Kind::toAndroid)
+        co_return co_await ADB::shared().partialStamp(spec.serial, partial);
+    co_return localPartialStamp(partial);
+}
+
 } // namespace
+
+QCoro::Task<std::optional<PrefixDigests>> digestPrefix(TransferSpec spec, QString partial, CancelTokenPtr token)
+{
+    // The stamp comes first: a partial that changes while it is read shows at the retry.
+    const std::optional<PartialStamp> stamp = co_await partialStampOf(spec, partial);
+    if (!stamp || token->isCancelled())
+        co_return std::nullopt;
+    // Both hashes at once: the phone's on its processor, the computer's on the thread pool.
+    const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
+    QFuture<std::optional<QByteArray>> localDigest = startLocalMd5(toPhone ? spec.source : partial, token, 0, stamp->size);
+    const std::optional<QByteArray> phone =
+        co_await ADB::shared().rangeMd5(spec.serial, toPhone ? partial : spec.source, 0, stamp->size, token);
+    const std::optional<QByteArray> local = co_await localDigest;
+    if (!phone || !local || token->isCancelled())
+        co_return std::nullopt;
+    co_return toPhone ? PrefixDigests{*stamp, *phone, *local} : PrefixDigests{*stamp, *local, *phone};
+}
 
 QCoro::Task<std::optional<PartialCopy>> keepOrDiscard(TransferSpec spec, QString temporary, QString failure,
                                                       bool afterCancel)
@@ -143,18 +170,20 @@ QCoro::Task<std::optional<QString>> resumeOrCopy(
 {
     const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
     std::optional<FileStamp> sourceNow;
-    std::optional<qint64> partialSize;
-    if (toPhone) {
+    if (toPhone)
         sourceNow = localStamp(spec.source);
-        const qint64 size = co_await ADB::shared().remoteSize(spec.serial, kept.path, false);
-        if (size > 0)
-            partialSize = size;
-    } else {
+    else
         sourceNow = co_await ADB::shared().fileStamp(spec.serial, spec.source);
-        partialSize = localSize(kept.path);
-    }
-    const qint64 offset = resumeOffset(kept, sourceNow, partialSize);
-    if (offset > 0 && !token->isCancelled()) {
+    const std::optional<PartialStamp> partialNow = co_await partialStampOf(spec, kept.path);
+    const qint64 offset = resumeOffset(kept, sourceNow, partialNow ? std::optional(partialNow->size) : std::nullopt);
+    // The partial's digests, when they were not yet taken in the background, are taken now.
+    std::optional<PrefixDigests> prefix = kept.prefix;
+    if (offset > 0 && !prefix && !token->isCancelled())
+        prefix = co_await digestPrefix(spec, kept.path, token);
+    // The whole file is checked in two parts: the partial's bytes against the source's same
+    // range (taken once, while the partial stays as it was), and the appended rest as it
+    // landed against the source's rest; with the whole's size, that is the whole file.
+    if (offset > 0 && prefix && prefixHolds(*prefix, partialNow) && !token->isCancelled()) {
         startsAt(offset);
         const Continued continued = toPhone ? co_await continuePush(spec, kept, offset, token, run)
                                             : co_await continuePull(spec, kept, offset, token, run);
@@ -163,7 +192,8 @@ QCoro::Task<std::optional<QString>> resumeOrCopy(
             co_return continued.failure;
         }
     }
-    // The source changed, or the partial did not hold its start: the copy starts over.
+    // The source or the partial changed, or the partial did not hold the source's start: the
+    // copy starts over.
     startsAt(0);
     co_return co_await copyToTemporary(spec, kept.path, token, run, monitor, phoneFiles, keepsPartial);
 }

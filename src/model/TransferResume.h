@@ -24,9 +24,15 @@ class StopHandle;
 QCoro::Task<std::optional<PartialCopy>> keepOrDiscard(TransferSpec spec, QString temporary, QString failure,
                                                       bool afterCancel);
 
-// A retry of a copy that left `kept`: when the source is as it was, the rest is sent onto the
-// partial (`startsAt(offset)` first) and the whole is checked by its MD5 on both sides; a
-// source that changed, or a whole that does not match, copies from the start onto the same
+// The digests of the kept partial at `partial` and of its source's same range (the phone's
+// and the computer's hash at once), with the partial's stamp; none when either could not be
+// read or `token` was cancelled.
+QCoro::Task<std::optional<PrefixDigests>> digestPrefix(TransferSpec spec, QString partial, CancelTokenPtr token);
+
+// A retry of a copy that left `kept`: when the source and the partial are as they were and
+// the partial's digests match (taken now unless `kept` holds them), the rest is sent onto the
+// partial (`startsAt(offset)` first) and checked by its MD5 on both sides; a source or partial
+// that changed, or digests that do not match, copy from the start onto the same
 // temporary (`startsAt(0)` first) as copyToTemporary does (with `keepsPartial`). The failure text, as
 // copyToTemporary's; on success the copy at kept.path has the source's modification time.
 QCoro::Task<std::optional<QString>> resumeOrCopy(

@@ -273,6 +273,12 @@ private:
     // Gives the finished row `id` the partial its copy left, or removes the partial when the
     // row is gone or has been queued again meanwhile.
     void keepPartial(const QUuid &id, const TransferSpec &spec, const PartialCopy &kept);
+    // Takes the digests of a partial the row `id` has kept (digestPrefix), in the background,
+    // and gives them to the row while it still holds that partial; stopPartialDigest stops it
+    // (the row is retried or removed).
+    QCoro::Task<> digestKeptPartial(QUuid id, TransferSpec spec, PartialCopy kept);
+    void stopPartialDigest(const QUuid &id);
+    QHash<QUuid, CancelTokenPtr> m_partialDigests;
     // Removes the partials the rows kept (their rows are being removed, or Tessary quits).
     QCoro::Task<> discardPartials(QList<TransferJob> rows);
     // Where each running copy that continued a partial resumed, for its done row.

@@ -206,6 +206,7 @@ QCoro::Task<ProcessResult> TransferEngine::runBatchCopy(QList<QUuid> ids, QList<
         if (!*runLasts || !alive)
             return;
         const double now = uptime();
+        const AppModel::TransfersHold oneChange(m_model);
         const QList<qint64> bytes = bytesPerItem(sizes, moved);
         const qsizetype current = currentItem(sizes, moved);
         for (qsizetype i = *first; i <= current; ++i) {

@@ -1,11 +1,13 @@
 // The rows' partial copies: kept while a failed or cancelled copy of one file is in the list,
-// continued by its retry, removed with the row or at quit.
+// hashed once in the background when kept, continued by its retry, removed with the row or at
+// quit.
 #include "transfers/TransferEngine.h"
 
 #include "model/AppModel.h"
 
 #include "model/LiveCopies.h"
 #include "model/TransferCopy.h"
+#include "model/TransferResume.h"
 
 #include <QPointer>
 
@@ -65,16 +67,43 @@ void TransferEngine::keepPartial(const QUuid &id, const TransferSpec &spec, cons
         job.partial = kept;
         held = true;
     });
-    if (held)
+    if (held) {
+        m_model.launch(digestKeptPartial(id, spec, kept));
         return;
+    }
     TransferJob orphan;
     orphan.spec = spec;
     orphan.partial = kept;
     m_model.launch(discardPartials({orphan}));
 }
 
+QCoro::Task<> TransferEngine::digestKeptPartial(QUuid id, TransferSpec spec, PartialCopy kept)
+{
+    const QPointer<TransferEngine> alive(this);
+    const auto token = std::make_shared<CancelToken>();
+    m_partialDigests.insert(id, token);
+    const std::optional<PrefixDigests> prefix = co_await digestPrefix(spec, kept.path, token);
+    if (!alive || m_partialDigests.value(id) != token)
+        co_return;
+    m_partialDigests.remove(id);
+    if (!prefix)
+        co_return;
+    updateJob(id, [&kept, &prefix](TransferJob &job) {
+        if (job.state.isFinished() && job.partial && job.partial->path == kept.path)
+            job.partial->prefix = prefix;
+    });
+}
+
+void TransferEngine::stopPartialDigest(const QUuid &id)
+{
+    if (const CancelTokenPtr token = m_partialDigests.take(id))
+        token->cancel();
+}
+
 QCoro::Task<> TransferEngine::discardPartials(QList<TransferJob> rows)
 {
+    for (const TransferJob &row : rows)
+        stopPartialDigest(row.id);
     for (const TransferJob &row : rows) {
         if (!row.partial || !row.spec)
             continue;

@@ -1,8 +1,9 @@
 // The Update answer: a clashing item is copied only where its destination lacks it or holds
 // it older (UpdateRule). Both sides are read in one walk each. A file that needs copying goes
-// the usual way, over the older one; a folder is merged: the files it needs are copied, a
-// folder's worth per adb run, into a hidden staging folder beside the destination and moved
-// to their places after each run, so a cancelled Update keeps what it completed.
+// the usual way, over the older one; a folder is merged: the files it needs are copied into
+// a hidden staging folder beside the destination (as tar streams where the phone's tar takes
+// them, else a folder's worth per adb run) and moved to their places after each run, so a
+// cancelled Update keeps what it completed.
 #include "transfers/TransferEngine.h"
 
 #include "model/AppModel.h"
@@ -11,8 +12,10 @@
 #include "bridge/StagedCopy.h"
 #include "model/LiveCopies.h"
 #include "model/LocalStamps.h"
+#include "model/PhoneMerge.h"
 #include "model/TransferCopy.h"
 #include "model/transfer/DestinationCheck.h"
+#include "model/transfer/TarHeader.h"
 #include "model/transfer/TemporaryName.h"
 #include "model/transfer/TransferPaths.h"
 #include "model/transfer/UpdateRule.h"
@@ -23,6 +26,7 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -173,6 +177,42 @@ QCoro::Task<std::optional<QString>> TransferEngine::mergeUpdate(QUuid id, Transf
     for (const QString &key : std::as_const(plan.copies)) {
         sizes.insert(key, source.files.value(key).size);
         total += sizes.value(key);
+    }
+    // Where the phone's tar reads and writes streams, the files go as a folder's copy does (a
+    // name with a line break cannot be listed to the phone's tar).
+    const bool nameable = toPhone
+        || std::none_of(plan.copies.cbegin(), plan.copies.cend(), [](const QString &key) { return key.contains(QLatin1Char('\n')); });
+    const bool streams = nameable && !plan.copies.isEmpty() && co_await ADB::shared().streamsFolders(spec.serial);
+    if (!alive)
+        co_return std::nullopt;
+    if (streams) {
+        PhoneMerge merge{spec.serial, spec.source, destination, staging, plan.copies, sizes, foldersToTime(source, existing)};
+        // The bar follows the stream: each file's header block and its bytes padded to blocks.
+        qint64 streamed = 0;
+        for (const QString &key : std::as_const(plan.copies))
+            streamed += tarBlockSize + tarPaddedSize(sizes.value(key));
+        const LiveCopy live(side, staging);
+        const auto sent = std::make_shared<qint64>(0);
+        const auto onSent = [alive, id, sent, streamed](qint64 bytes) {
+            *sent += bytes;
+            const double progress = std::min(1.0, double(*sent) / double(streamed));
+            if (alive) {
+                alive->updateJob(id, [progress](TransferJob &job) {
+                    job.progress = progress;
+                    job.indeterminate = false;
+                });
+            }
+        };
+        std::optional<QString> failure;
+        if (toPhone)
+            failure = co_await mergeOntoPhone(merge, token, onSent);
+        else
+            failure = co_await mergeFromPhone(merge, token, onSent);
+        // What a broken or cancelled run left in the staging folder goes (here, its emptied
+        // folders too).
+        if (alive && (failure || !toPhone))
+            co_await discardCopy(spec, staging, token->isCancelled());
+        co_return failure;
     }
     const QList<CopyGroup> groups = copyGroups(plan.copies, sizes, groupFiles, groupBytes);
     // The staging folders the runs copy into, and the folders the destination lacks (empty

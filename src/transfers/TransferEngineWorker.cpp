@@ -65,6 +65,11 @@ QCoro::Task<> TransferEngine::runWorker()
     const QPointer<TransferEngine> alive(this);
     m_finishedJobs = 0;
     m_failedJobs = 0;
+    // The rows just queued are shown before the first copy is prepared: for a thousand files
+    // both in one turn would hold the window.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!alive)
+        co_return;
     for (;;) {
         if (m_queue.isEmpty()) {
             co_await settlesFinished();
@@ -119,6 +124,8 @@ QCoro::Task<> TransferEngine::runWorker()
         // a retry that continues the partial its row kept writes onto that partial.
         const bool copies = spec.kind == TransferJob::Kind::toAndroid || spec.kind == TransferJob::Kind::toMac;
         const std::optional<PartialCopy> kept = copies ? partialOf(id) : std::nullopt;
+        // Digests not yet taken in the background are taken by the retry itself.
+        stopPartialDigest(id);
         const QString written = kept ? kept->path
             : copies ? temporaryPath(destinationPath(spec), QUuid::createUuid().toString(QUuid::Id128).left(8))
                      : QString();

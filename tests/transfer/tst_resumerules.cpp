@@ -1,5 +1,6 @@
 // The pure rules of continuing a broken copy: where a retry starts, what the phone's stat and
-// md5sum answers say, and what the row shows of a resumed copy.
+// md5sum answers say, when a partial's digests still stand for it, and what the row shows of
+// a resumed copy.
 #include "bridge/ResumeReplies.h"
 #include "model/transfer/DoneNote.h"
 #include "model/transfer/PartialCopy.h"
@@ -18,6 +19,10 @@ private slots:
     void fileStampReading();
     void digestReading_data();
     void digestReading();
+    void appendedCheckReading_data();
+    void appendedCheckReading();
+    void prefixHolds_data();
+    void prefixHolds();
     void shellWriteFailureReading_data();
     void shellWriteFailureReading();
     void resumedRowStartsAtTheBytesThere();
@@ -84,6 +89,51 @@ void ResumeRulesTest::digestReading()
     QFETCH(QString, text);
     QFETCH(std::optional<QByteArray>, digest);
     QCOMPARE(parseDigest(text), digest);
+}
+
+void ResumeRulesTest::appendedCheckReading_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("size"); // -1: nothing read
+    const QString digest = QStringLiteral("bc8fef8365d9cf6fb598b10ddde74a4d  -\n");
+    QTest::newRow("toybox") << "3000000|2026-12-13 20:02:08.900651080 +0000\n" + digest << qint64(3000000);
+    QTest::newRow("no stamp") << digest << qint64(-1);
+    QTest::newRow("no digest") << "3000000|2026-12-13 20:02:08.900651080 +0000\n" << qint64(-1);
+}
+
+void ResumeRulesTest::appendedCheckReading()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, size);
+    const std::optional<AppendedCheck> check = parseAppendedCheck(text);
+    QCOMPARE(check ? check->size : -1, size);
+    if (check)
+        QCOMPARE(check->restMd5, QByteArray("bc8fef8365d9cf6fb598b10ddde74a4d"));
+}
+
+void ResumeRulesTest::prefixHolds_data()
+{
+    QTest::addColumn<std::optional<PartialStamp>>("partialNow");
+    QTest::addColumn<QByteArray>("sourceMd5");
+    QTest::addColumn<bool>("holds");
+    const PartialStamp taken{400, QStringLiteral("2026-12-13 20:02:08.900651080 +0000")};
+    const QByteArray same("bc8fef8365d9cf6fb598b10ddde74a4d");
+    QTest::newRow("unchanged, same bytes") << std::optional(taken) << same << true;
+    QTest::newRow("other bytes than the source's") << std::optional(taken) << QByteArray("d41d8cd98f00b204e9800998ecf8427e") << false;
+    QTest::newRow("written since, same size")
+        << std::optional(PartialStamp{400, QStringLiteral("2026-12-13 20:02:08.900651081 +0000")}) << same << false;
+    QTest::newRow("grown since") << std::optional(PartialStamp{500, taken.changed}) << same << false;
+    QTest::newRow("gone") << std::optional<PartialStamp>() << same << false;
+}
+
+void ResumeRulesTest::prefixHolds()
+{
+    QFETCH(std::optional<PartialStamp>, partialNow);
+    QFETCH(QByteArray, sourceMd5);
+    QFETCH(bool, holds);
+    const PrefixDigests prefix{PartialStamp{400, QStringLiteral("2026-12-13 20:02:08.900651080 +0000")},
+                               QByteArray("bc8fef8365d9cf6fb598b10ddde74a4d"), sourceMd5};
+    QCOMPARE(::prefixHolds(prefix, partialNow), holds);
 }
 
 void ResumeRulesTest::shellWriteFailureReading_data()

@@ -120,6 +120,7 @@ private slots:
     void hostileStreamWritesNothingOutside_data();
     void hostileStreamWritesNothingOutside();
     void packedFolderUnpacksWhole();
+    void packedListHoldsOnlyItsFiles();
 };
 
 void TarStreamTest::headerReadsItsFields_data()
@@ -343,6 +344,56 @@ void TarStreamTest::packedFolderUnpacksWhole()
     QVERIFY(tar.waitForFinished(30000));
     QVERIFY2(tar.exitCode() == 0, tar.readAllStandardError().constData());
     QCOMPARE(detailsOf(copy), detailsOf(source));
+}
+
+// Packed from a list, the stream holds the listed files and the folders that lead to them,
+// nothing else of the folder; a listed file that is gone ends it with a failure.
+void TarStreamTest::packedListHoldsOnlyItsFiles()
+{
+    const QString toybox = QStandardPaths::findExecutable(QStringLiteral("toybox"));
+    if (toybox.isEmpty())
+        QSKIP("toybox is needed (Debian package toybox)");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("computer"));
+    writeFile(source + "/a.txt", "alpha", 0644, 1500000000);
+    writeFile(source + "/not listed.txt", "no", 0644, 1500000000);
+    writeFile(source + "/sub/deeper/b.bin", QByteArray(700000, 'b'), 0640, 1500000200);
+    writeFile(source + "/sub/c.txt", "no", 0644, 1500000000);
+    writeFile(source + "/other/d.txt", "no", 0644, 1500000000);
+
+    TarPacker packer(source, {QStringLiteral("/sub/deeper/b.bin"), QStringLiteral("/a.txt")});
+    QByteArray stream;
+    for (QByteArray piece = packer.next(); !piece.isEmpty(); piece = packer.next())
+        stream += piece;
+    QVERIFY2(!packer.failure(), qPrintable(packer.failure().value_or(QString())));
+    const QString copy = dir.filePath(QStringLiteral("phone"));
+    QVERIFY(QDir().mkpath(copy));
+    QProcess tar;
+    tar.setWorkingDirectory(copy);
+    tar.start(toybox, {QStringLiteral("tar"), QStringLiteral("-xof"), QStringLiteral("-")});
+    QVERIFY(tar.waitForStarted());
+    tar.write(stream);
+    tar.closeWriteChannel();
+    QVERIFY(tar.waitForFinished(30000));
+    QVERIFY2(tar.exitCode() == 0, tar.readAllStandardError().constData());
+    QStringList folders;
+    QStringList files;
+    for (const QString &entry : detailsOf(copy)) {
+        if (entry.contains(QStringLiteral(" folder ")))
+            folders << entry.section(QLatin1Char(' '), 0, 0);
+        else
+            files << entry;
+    }
+    QCOMPARE(folders, (QStringList{QStringLiteral("sub"), QStringLiteral("sub/deeper")}));
+    QCOMPARE(files, (QStringList{QStringLiteral("a.txt file %1 644 1500000000").arg(QString::fromLatin1(QByteArray("alpha").toHex())),
+                                 QStringLiteral("sub/deeper/b.bin file %1 640 1500000200")
+                                     .arg(QString::fromLatin1(QByteArray(700000, 'b').toHex()))}));
+
+    TarPacker broken(source, {QStringLiteral("/a.txt"), QStringLiteral("/gone.txt")});
+    while (!broken.next().isEmpty()) {
+    }
+    QVERIFY(broken.failure().has_value());
 }
 
 QTEST_GUILESS_MAIN(TarStreamTest)

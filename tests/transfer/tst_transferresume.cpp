@@ -1,6 +1,7 @@
 // Retry continues a broken copy, against the real adb and emulated phones: what a cancelled
 // copy of one file wrote stays hidden while its row is listed, a retry sends only the rest and
-// checks the whole, a source that changed or a partial whose start differs starts over, Clear
+// checks the whole, a source that changed or a partial whose start differs (also one changed
+// after its digests were taken) starts over, Clear
 // Finished removes the partial, and the phone's shell takes a file on its standard input
 // (the emulated phone and, where it can run, the real adbd).
 #include "Patience.h"
@@ -45,10 +46,11 @@ void writeRandom(const QString &path, qint64 size)
     QVERIFY(file.setFileTime(sourceDate, QFileDevice::FileModificationTime));
 }
 
-QByteArray md5Of(const QString &path)
+// The MD5 of a file's bytes from `from` on.
+QByteArray md5Of(const QString &path, qint64 from = 0)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
         return {};
     QCryptographicHash hash(QCryptographicHash::Md5);
     hash.addData(&file);
@@ -200,6 +202,9 @@ void TransferResumeTest::retryContinuesABrokenCopy_data()
         QTest::addRow("%s: nothing changed", way) << toPhone << QString() << true;
         QTest::addRow("%s: the source changed", way) << toPhone << QStringLiteral("source") << false;
         QTest::addRow("%s: the partial's start differs", way) << toPhone << QStringLiteral("partial") << false;
+        // Its digests, taken in the background once it was kept, no longer stand for it.
+        QTest::addRow("%s: the partial changed after its digests", way)
+            << toPhone << QStringLiteral("partial after digests") << false;
     }
 }
 
@@ -228,7 +233,9 @@ void TransferResumeTest::retryContinuesABrokenCopy()
         QFile source(sourceHost(toPhone, name));
         QVERIFY(source.open(QIODevice::ReadWrite));
         QVERIFY(source.setFileTime(sourceDate.addDays(1), QFileDevice::FileModificationTime));
-    } else if (change == QLatin1String("partial")) {
+    } else if (change.startsWith(QLatin1String("partial"))) {
+        if (change == QLatin1String("partial after digests"))
+            QTRY_VERIFY_WITH_TIMEOUT(job(name)->partial && job(name)->partial->prefix, kPatienceMs);
         QFile file(partial);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.write(QByteArray(4096, '\0')) == 4096);
@@ -330,15 +337,19 @@ void TransferResumeTest::shellTakesAFileOnItsInput()
     ChildStreams rest;
     rest.inputFile = local;
     rest.inputOffset = 1'000'000;
-    const QStringList args = ADB::appendArguments(serial, partial, sourceDate.toSecsSinceEpoch());
+    const QStringList args = ADB::appendArguments(serial, partial, sourceDate.toSecsSinceEpoch(), 1'000'000);
     const ProcessResult appended = QCoro::waitFor(ADB::shared().run(args, {}, {}, RunMode::Pipes, {}, rest));
     QCOMPARE(appended.status, 0);
-    QCOMPARE(ADB::appendedDigest(appended), std::optional<QByteArray>(md5Of(local)));
+    // What it prints: the whole's size and the MD5 of the rest, read back from the phone's disk.
+    const std::optional<AppendedCheck> check = ADB::appendedCheck(appended);
+    QVERIFY2(check, qPrintable(appended.output));
+    QCOMPARE(check->size, qint64(3'000'000));
+    QCOMPARE(check->restMd5, md5Of(local, 1'000'000));
     QCOMPARE(md5Of(m_fixture->hostPath(serial, partial)), md5Of(local));
     QCOMPARE(QFileInfo(m_fixture->hostPath(serial, partial)).lastModified(), sourceDate);
 
     // A command that fails: its status and its error line, none of it on standard output.
-    const QStringList failing = ADB::appendArguments(serial, QStringLiteral("/storage/emulated/0/Missing/x"), 0);
+    const QStringList failing = ADB::appendArguments(serial, QStringLiteral("/storage/emulated/0/Missing/x"), 0, 0);
     const AdbRun failed = m_fixture->adb(failing, 30000, QByteArray("some input"));
     QVERIFY2(failed.status != 0, qPrintable(failed.output));
     QCOMPARE(failed.output, QString());

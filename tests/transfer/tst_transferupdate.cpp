@@ -114,6 +114,7 @@ private slots:
     void moveWithUpdate();
     void datesKept_data();
     void datesKept();
+    void brokenMergeLeavesTheDestinationAsItWas();
     void updateThroughTheRealDaemon();
 
 private:
@@ -392,6 +393,30 @@ void TransferUpdateTest::datesKept()
     QCOMPARE(m_model->transfers().first().state.value(), Case::done);
     QCOMPARE(treeOf(toHost + "/dated", true), treeOf(fromHost + "/dated", true));
     QCOMPARE(timeOf(toHost + "/dated"), t0);
+}
+
+// A merge onto the phone whose copy breaks (its storage fills up) fails its row, and nothing
+// it wrote takes a name: not the files of one folder that came whole before the break, not a
+// hidden leftover.
+void TransferUpdateTest::brokenMergeLeavesTheDestinationAsItWas()
+{
+    PhoneOptions small;
+    small.model = QStringLiteral("SmallPhone");
+    small.storageMb = 2;
+    const QString serial = m_fixture->addPhone(small);
+    QVERIFY2(!serial.isEmpty(), qPrintable(m_fixture->errorString()));
+    usePhone(serial);
+    writeFile(m_local->filePath("from/tree/same.txt"), "same", t0);
+    writeFile(m_local->filePath("from/tree/first.bin"), QByteArray(1'200'000, 'f'), t0);
+    writeFile(m_local->filePath("from/tree/sub/second.bin"), QByteArray(1'200'000, 's'), t0);
+    writeFile(onPhone(m_phoneDir + "/tree/same.txt"), "same", t0);
+    const QStringList before = treeOf(onPhone(m_phoneDir), true);
+
+    copy(true, m_local->filePath("from"), m_phoneDir, "tree", ConflictResolution::update, false, 1);
+    const TransferJob row = m_model->transfers().first();
+    QCOMPARE(row.state.value(), Case::failed);
+    QVERIFY2(row.state.message().contains(QStringLiteral("No space left on device")), qPrintable(row.state.message()));
+    QCOMPARE(treeOf(onPhone(m_phoneDir), true), before);
 }
 
 // Debian's real adbd serves the folder: an Update merges a folder both ways with the times

@@ -147,6 +147,24 @@ private slots:
         const QString file = QStringLiteral("-rw-rw---- 1 u0_a1 media_rw 12 2020-01-02 05:04:06.500000000 +0200 /s/t/a\\ b\n");
         QTest::newRow("folder and file, an offset from UTC")
             << folder + file + end << "" << QStringList{"/@1577934245", "/a b=12@1577934246"} << true << true;
+        // ls -lRab: a folder's header as its path is, its entries' names escaped.
+        const QString dot = QStringLiteral("drwxrwx--x 3 u0_a1 media_rw 4096 2020-01-02 03:04:05.000000000 +0000 .\n"
+                                           "drwxrwx--x 3 u0_a1 media_rw 4096 2020-01-02 03:04:05.000000000 +0000 ..\n");
+        const QString odd = QStringLiteral("drwxrwx--x 2 u0_a1 media_rw 4096 2020-01-02 03:04:06.000000000 +0000 odd\\nname\n");
+        const QString top = "/s/t:\ntotal 8\n" + dot + "-rw-rw---- 1 u0_a1 media_rw 12 2020-01-02 05:04:06.500000000 +0200 a\\ b\n"
+            + "lrwxrwxrwx 1 u0_a1 media_rw 3 2020-01-02 03:04:05.000000000 +0000 link -> a b\n" + odd;
+        const QString below = "\n/s/t/odd\nname:\ntotal 4\n" + dot + "-rw-rw---- 1 u0_a1 media_rw 3 2020-01-02 03:04:05.000000000 +0000 f\n";
+        QTest::newRow("recursive, a folder with a line break in its name")
+            << top + below + end << "" << QStringList{"/@1577934245", "/a b=12@1577934246", "/odd\nname/@1577934245",
+                                                      "/odd\nname/f=3@1577934245"}
+            << true << true;
+        QTest::newRow("recursive, a header of a folder not listed")
+            << top + below + "\n/s/t/ghost:\ntotal 0\n" + end << "" << QStringList{"/@1577934245", "/a b=12@1577934246",
+                                                                              "/odd\nname/@1577934245", "/odd\nname/f=3@1577934245"}
+            << true << false;
+        QTest::newRow("recursive, a folder ls could not read")
+            << top + end.chopped(2) + "1\n" << "ls: /s/t/odd\nname: Permission denied\n"
+            << QStringList{"/@1577934245", "/a b=12@1577934246"} << true << false;
         QTest::newRow("absent") << "tessary-stamps-end absent\n" << "" << QStringList{} << false << true;
         QTest::newRow("an unreadable folder")
             << folder + "tessary-stamps-end 1\n" << "find: /s/t/Locked: Permission denied\n" << QStringList{"/@1577934245"}
@@ -171,6 +189,38 @@ private slots:
         QCOMPARE(inventory.complete, complete);
     }
 
+    // Sizes in MiB; a run's files as "a b c".
+    void growingRuns_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<QStringList>("runs");
+        QTest::newRow("small files in one run") << QStringList{"/a", "/b", "/c"} << QList<int>{1, 1, 1}
+                                                << QStringList{"/a /b /c"};
+        QTest::newRow("each run twice the one before")
+            << QStringList{"/a", "/b", "/c", "/d", "/e", "/f", "/g"} << QList<int>{3, 3, 3, 3, 3, 3, 3}
+            << QStringList{"/a", "/b /c", "/d /e /f /g"};
+        QTest::newRow("a file larger than its run, and the cap")
+            << QStringList{"/a", "/b", "/c", "/d", "/e", "/f", "/g", "/h", "/i", "/j"} << QList<int>(10, 5)
+            << QStringList{"/a", "/b", "/c /d /e", "/f /g /h", "/i /j"};
+        QTest::newRow("a folder's files together") << QStringList{"/x/1", "/a", "/x/2", "/b"} << QList<int>{1, 1, 1, 1}
+                                                   << QStringList{"/a /b /x/1 /x/2"};
+    }
+
+    void growingRuns()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QList<int>, sizes);
+        QFETCH(QStringList, runs);
+        QHash<QString, qint64> bytes;
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            bytes.insert(keys.at(i), qint64(sizes.at(i)) << 20);
+        QStringList made;
+        for (const QStringList &run : ::growingRuns(keys, bytes, qint64(4) << 20, qint64(16) << 20))
+            made << run.join(QLatin1Char(' '));
+        QCOMPARE(made, runs);
+    }
+
     // The walk, the staged move and the folder times as the phone's shell runs them (toybox
     // and mksh, the phone's own tools).
     void phoneShellCommands()
@@ -182,7 +232,7 @@ private slots:
         QTemporaryDir dir;
         const QString bin = dir.filePath(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(bin));
-        for (const char *tool : {"find", "ls", "mkdir", "mv", "touch"})
+        for (const char *tool : {"find", "ls", "mkdir", "mv", "rm", "touch"})
             QVERIFY(QFile::link(toybox, bin + QLatin1Char('/') + QLatin1String(tool)));
         auto run = [&](const QString &command) {
             QProcess shell;
@@ -223,6 +273,25 @@ private slots:
         QVERIFY2(walked.complete, qPrintable(output + error));
         QCOMPARE(walked.folders, times);
         QCOMPARE(walked.files.value(QStringLiteral("/sub/b c")).size, 3);
+
+        // A stream's run: each folder's files staged apart, hidden ones too, moved in one
+        // command that removes the staging folder at the end.
+        const QString streamed = dir.filePath(QStringLiteral(".streamed"));
+        const QStringList keys{"/new.txt", "/.hidden2", "/sub/deeper/x"};
+        const QStringList names = stagedNames(keys);
+        for (const QString &name : names) {
+            QVERIFY(QDir().mkpath(QFileInfo(streamed + name).path()));
+            QFile file(streamed + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("staged");
+        }
+        const QStringList settle = settleStagedCommands(streamed, target, foldersOf(keys), times, true);
+        QCOMPARE(settle.size(), 1);
+        const auto [settleOutput, settleError] = run(settle.first());
+        QVERIFY2(settleError.isEmpty(), qPrintable(settleOutput + settleError));
+        QVERIFY(!QFileInfo::exists(streamed));
+        for (const QString &key : keys)
+            QCOMPARE(QFileInfo(target + key).size(), 6);
     }
 };
 

@@ -10,6 +10,12 @@ qint64 resumeOffset(const PartialCopy &kept, const std::optional<FileStamp> &sou
     return *partialSize;
 }
 
+bool prefixHolds(const PrefixDigests &prefix, const std::optional<PartialStamp> &partialNow)
+{
+    return partialNow && *partialNow == prefix.partial && !prefix.partialMd5.isEmpty()
+        && prefix.partialMd5 == prefix.sourceMd5;
+}
+
 QString resumedNote(qint64 offset)
 {
     return QStringLiteral("Resumed at %1").arg(formatByteCount(offset));
