@@ -54,6 +54,26 @@ QFuture<std::optional<QString>> startPlacing(const QString &unpacked, const Phon
     });
 }
 
+// One stream's adb run: its result, or why it could not run.
+struct StreamRun
+{
+    ProcessResult result;
+    std::optional<QString> failure;
+};
+
+QCoro::Task<StreamRun> runStream(QStringList args, CancelTokenPtr token, ChildStreams streams)
+{
+    StreamRun run;
+    try {
+        run.result = co_await ADB::shared().run(args, token, {}, RunMode::Pipes, {}, streams);
+    } catch (const ADBError &error) {
+        run.failure = error.message();
+    } catch (const ProcessStartError &error) {
+        run.failure = error.message();
+    }
+    co_return run;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QString>> mergeOntoPhone(PhoneMerge merge, CancelTokenPtr token,
@@ -72,15 +92,10 @@ QCoro::Task<std::optional<QString>> mergeOntoPhone(PhoneMerge merge, CancelToken
                 onSent(piece.size());
             return piece;
         };
-        const QStringList args = ADB::folderUnpackArgs(merge.serial, merge.staging, i > 0);
-        ProcessResult result;
-        try {
-            result = co_await adb.run(args, token, {}, RunMode::Pipes, {}, input);
-        } catch (const ADBError &error) {
-            co_return error.message();
-        } catch (const ProcessStartError &error) {
-            co_return error.message();
-        }
+        const StreamRun run = co_await runStream(ADB::folderUnpackArgs(merge.serial, merge.staging, i > 0), token, input);
+        if (run.failure)
+            co_return run.failure;
+        const ProcessResult &result = run.result;
         if (token->isCancelled())
             co_return cancelledCopyFailure();
         // A stream cut short by this side ends as a tar the phone may take for whole: its
@@ -130,15 +145,10 @@ QCoro::Task<std::optional<QString>> mergeFromPhone(PhoneMerge merge, CancelToken
             if (onReceived)
                 onReceived(bytes.size());
         };
-        const QStringList args = ADB::listedStreamArgs(merge.serial, merge.source);
-        ProcessResult result;
-        try {
-            result = co_await adb.run(args, token, {}, RunMode::Pipes, {}, streams);
-        } catch (const ADBError &error) {
-            co_return error.message();
-        } catch (const ProcessStartError &error) {
-            co_return error.message();
-        }
+        const StreamRun run = co_await runStream(ADB::listedStreamArgs(merge.serial, merge.source), token, streams);
+        if (run.failure)
+            co_return run.failure;
+        const ProcessResult &result = run.result;
         if (token->isCancelled())
             co_return cancelledCopyFailure();
         const std::optional<QString> broken = unpacker->finish();
