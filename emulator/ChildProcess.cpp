@@ -88,6 +88,7 @@ bool ChildProcess::start(const SandboxPlan &plan, const QList<QByteArray> &argv,
         childOut = out[1];
         m_readers[0].fd = out[0];
         fcntl(out[0], F_SETPIPE_SZ, pipeRoom);
+        fcntl(in[1], F_SETPIPE_SZ, pipeRoom);
         if (streams == Streams::Separate) {
             childErr = err[1];
             m_readers[1].fd = err[0];

@@ -23,6 +23,8 @@ public:
     bool start(const SandboxPlan &plan, const QList<QByteArray> &argv, const QList<QByteArray> &env,
                Streams streams);
     void writeInput(const QByteArray &data);
+    // Input given and not yet taken by the command.
+    qsizetype pendingInput() const { return m_pendingInput.size(); }
     void closeInput();
     // Stops reading the child's output while the reader is busy (the child then blocks).
     void setOutputPaused(bool paused);

@@ -9,6 +9,9 @@ namespace {
 
 // Output waiting for the host beyond this pauses the command.
 constexpr qsizetype MaxBacklog = 2 * 1024 * 1024;
+// Input waiting for the command up to this is acknowledged at once, so that the host sends the
+// next message while the command still writes the last (a file arriving through `cat`).
+constexpr qsizetype MaxInputBacklog = 2 * 1024 * 1024;
 
 }
 
@@ -55,6 +58,7 @@ void ShellService::received(QByteArrayView data)
     m_unacknowledged += data.size();
     if (!m_name.protocolV2) {
         m_child->writeInput(data.toByteArray());
+        acknowledgeWhileRoom();
         return;
     }
     m_packets += data;
@@ -82,6 +86,13 @@ void ShellService::received(QByteArrayView data)
         }
     }
     m_child->writeInput(input);
+    acknowledgeWhileRoom();
+}
+
+void ShellService::acknowledgeWhileRoom()
+{
+    if (m_child && m_unacknowledged > 0 && m_child->pendingInput() <= MaxInputBacklog)
+        acknowledge(std::exchange(m_unacknowledged, 0));
 }
 
 void ShellService::dropConnection()

@@ -25,12 +25,13 @@ private:
     void childOutput(int channel, const QByteArray &data);
     void childFinished(int exitCode);
     void inputWritten();
+    void acknowledgeWhileRoom();
     // The link dies as with --drop-after: the whole connection, at the next turn.
     void dropConnection();
 
     ServiceName m_name;
     ChildProcess *m_child = nullptr;
     QByteArray m_packets;            // partial v2 packets from the host
-    qsizetype m_unacknowledged = 0;  // bytes received and not yet taken by the command
+    qsizetype m_unacknowledged = 0;  // bytes received and not yet acknowledged
     bool m_outputPaused = false;
 };
