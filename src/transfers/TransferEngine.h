@@ -260,7 +260,8 @@ private:
     // The gauge of a running job, made on first use; the worker drops it with the outcome.
     TransferGauge &gauge(const QUuid &id);
     // Writes the gauge's bar and detail into the job's row.
-    void publishProgress(const QUuid &id, double now);
+    // `whole`: the row's last reading (its bytes are all sent), shown even when not due.
+    void publishProgress(const QUuid &id, double now, bool whole = false);
 
     CopyProgressOptions m_copyProgress;
     QHash<QUuid, TransferGauge> m_gauges;

@@ -211,8 +211,15 @@ QCoro::Task<ProcessResult> TransferEngine::runBatchCopy(QList<QUuid> ids, QList<
         const qsizetype current = currentItem(sizes, moved);
         for (qsizetype i = *first; i <= current; ++i) {
             gauge(ids.at(i)).counted(now, bytes.at(i), i < current || active);
+            // The item the run has reached shows running; those it passed keep their full bars
+            // until they settle, so the rows and the batch's line count every byte sent.
+            if (bytes.at(i) > 0)
+                updateJob(ids.at(i), [](TransferJob &job) {
+                    if (job.state.value() == TransferJob::State::Case::queued)
+                        job.state = TransferJob::State::running();
+                });
             if (shownRunning(m_model.m_transfers, ids.at(i)))
-                publishProgress(ids.at(i), now);
+                publishProgress(ids.at(i), now, i < current);
         }
         *first = current;
     };
@@ -236,10 +243,10 @@ TransferGauge &TransferEngine::gauge(const QUuid &id)
     return *found;
 }
 
-void TransferEngine::publishProgress(const QUuid &id, double now)
+void TransferEngine::publishProgress(const QUuid &id, double now, bool whole)
 {
     TransferGauge &shown = gauge(id);
-    if (!shown.isDue(now))
+    if (!whole && !shown.isDue(now))
         return;
     shown.markShown(now);
     const double progress = shown.progress();

@@ -431,6 +431,7 @@ QCoro::Task<> TransferEngine::runBatch(qsizetype length)
         updateJob(item.id, [](TransferJob &job) {
             job.state = TransferJob::State::queued();
             job.progress = 0.0;
+            job.moved = 0;
             job.detail.clear();
         });
         again << PendingTransfer{item.id, item.spec};

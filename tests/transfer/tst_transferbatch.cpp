@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,6 +54,7 @@ private slots:
     void oneRunEachRowOnItsOwn_data();
     void oneRunEachRowOnItsOwn();
     void pullsInOneRun();
+    void rowsFollowTheRunsBytes();
     void cancelOneRowOfABatch();
     void clashAnswersInOneBatch();
     void realDaemonBatch();
@@ -259,6 +261,37 @@ void TransferBatchTest::pullsInOneRun()
     QCOMPARE(readFile(m_local->filePath("DSC_3.jpg")), QByteArray(30'003, 'n'));
     QCOMPARE(QDir(m_local->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              (QStringList{"DSC_1.jpg", "DSC_2 2.jpg", "DSC_2.jpg", "DSC_3.jpg"}));
+}
+
+void TransferBatchTest::rowsFollowTheRunsBytes()
+{
+    // One run carries eight files through a slow link: as its bytes reach each file, that
+    // row shows running with its own bytes, and keeps its full bar until the batch settles, so
+    // the rows (and the batch's line summed over them) tell how far the run is.
+    usePhone(m_slow);
+    const QStringList names{"a.bin", "b.bin", "c.bin", "d.bin", "e.bin", "f.bin", "g.bin", "h.bin"};
+    constexpr qint64 size = 600'000;
+    const QStringList sources = writeSources(names, size);
+    QSet<QString> shownWhole;
+    QSet<QString> doneBeforeShownWhole;
+    connect(m_model, &AppModel::transfersChanged, this, [&] {
+        for (const TransferJob &row : m_model->transfers()) {
+            if (row.state.value() == Case::running && row.moved == size)
+                shownWhole.insert(row.name);
+            if (row.state.value() == Case::done && !shownWhole.contains(row.name))
+                doneBeforeShownWhole.insert(row.name);
+        }
+    });
+    m_model->enqueue(sources, TransferJob::Kind::toAndroid, m_phoneDir, false);
+    QVERIFY_TRANSFERS_FINISHED(*m_model, names.size());
+    disconnect(m_model, &AppModel::transfersChanged, this, nullptr);
+
+    QCOMPARE(pushRuns(), 1);
+    // The last file's bytes may end with the run, before a reading of the counters finds them.
+    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+        QVERIFY2(shownWhole.contains(names.at(i)), qPrintable(names.at(i)));
+        QVERIFY2(!doneBeforeShownWhole.contains(names.at(i)), qPrintable(names.at(i)));
+    }
 }
 
 void TransferBatchTest::cancelOneRowOfABatch()

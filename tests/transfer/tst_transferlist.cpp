@@ -75,6 +75,34 @@ private slots:
         QCOMPARE(arranged(order, {e, d, c, b, a}), (QStringList{"c", "d", "a", "e", "b"}));
     }
 
+    // One run copies a batch: the row it has reached goes on top, above the rows whose bytes
+    // are all sent and wait to take their names.
+    void batchRowOrder()
+    {
+        QList<TransferJob> jobs;
+        for (const char *name : {"d", "c", "b", "a"}) {
+            jobs << makeJob(name);
+            jobs.last().size = 100;
+        }
+        TransferRowOrder order;
+        QCOMPARE(arranged(order, jobs), (QStringList{"a", "b", "c", "d"}));
+        for (TransferJob &job : jobs) {
+            if (job.name == "a" || job.name == "b") {
+                job.state = TransferJob::State::running();
+                job.moved = 100;
+            } else if (job.name == "c") {
+                job.state = TransferJob::State::running();
+                job.moved = 40;
+            }
+        }
+        QCOMPARE(arranged(order, jobs), (QStringList{"c", "a", "b", "d"}));
+        // A copy of unknown size is still being copied.
+        jobs[0].state = TransferJob::State::running();
+        jobs[0].size.reset();
+        jobs[0].moved = 500;
+        QCOMPARE(arranged(order, jobs), (QStringList{"c", "d", "a", "b"}));
+    }
+
     // Each job as "state size/moved", a size of "?" being unknown.
     void tally_data()
     {

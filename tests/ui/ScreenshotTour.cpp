@@ -13,6 +13,7 @@
 #include "ui/MainWindow.h"
 #include "ui/Popover.h"
 #include "ui/Prompts.h"
+#include "ui/TransferSummaryLine.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -222,9 +223,11 @@ int main(int argc, char **argv)
     }
     model.reloadMac();
     model.enqueue(photos, TransferJob::Kind::toAndroid, QStringLiteral("/storage/emulated/0/DCIM"), false);
+    // The photos go as one adb run and settle together at its end: part-way is when the
+    // summary line has a fifth of their bytes.
+    const auto *summary = window.findChild<TransferSummaryLine *>();
     waitUntil([&] {
-        const QList<TransferJob> jobs = model.transfers();
-        return std::count_if(jobs.cbegin(), jobs.cend(), [](const TransferJob &job) { return job.state.isFinished(); }) >= 60;
+        return summary && summary->isVisible() && summary->progress() >= 0.2 && model.hasActiveTransfers();
     }, 120000);
     settle(800);
     shoot(&window, out + QStringLiteral("/transfer-batch.png"));

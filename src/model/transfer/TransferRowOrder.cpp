@@ -7,16 +7,19 @@
 
 namespace {
 
-// Running rows first, then waiting ones, then finished ones.
+// The row a copy is at first, then running rows whose bytes are all sent (a batch's items
+// waiting to take their names), then waiting ones, then finished ones.
+constexpr int finishedRank = 3;
+
 int rankOf(const TransferJob &job)
 {
     switch (job.state.value()) {
     case TransferJob::State::Case::running:
-        return 0;
+        return job.size && *job.size > 0 && job.moved >= *job.size ? 1 : 0;
     case TransferJob::State::Case::queued:
-        return 1;
-    default:
         return 2;
+    default:
+        return finishedRank;
     }
 }
 
@@ -58,8 +61,8 @@ QList<int> TransferRowOrder::arrange(const QList<TransferJob> &jobs)
         m_seen.removeIf([&present](const QHash<QUuid, Seen>::iterator &it) { return !present.contains(it.key()); });
     }
 
-    // Running rows first, then waiting ones, each in the order they were queued; then finished
-    // rows, the latest to finish first.
+    // Running rows first (the row being copied before those all sent), then waiting ones, each
+    // in the order they were queued; then finished rows, the latest to finish first.
     struct Key
     {
         int rank = 0;
@@ -75,7 +78,7 @@ QList<int> TransferRowOrder::arrange(const QList<TransferJob> &jobs)
         const TransferJob &job = jobs.at(row);
         const Seen entry = m_seen.value(job.id);
         const int rank = rankOf(job);
-        keys[row] = {rank, rank == 2 ? -qint64(entry.finishedAt) : qint64(entry.queuedAt)};
+        keys[row] = {rank, rank == finishedRank ? -qint64(entry.finishedAt) : qint64(entry.queuedAt)};
         m_lastRows[row] = {job.id, rank};
     }
     QList<int> order(jobs.size());
