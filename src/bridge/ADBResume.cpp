@@ -50,6 +50,16 @@ QStringList shellWithInput(const QString &serial, const QString &command)
     return {QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("-T"), command};
 }
 
+// The command's input into `target` (a redirection, "> F" or ">> F"). A shell's cat moves 4 KiB
+// a write, a cost the phone's storage feels on every one; dd takes what the link brings (up
+// to 1 MiB) in each. A phone whose dd lacks status=none, or has no dd, takes cat: the trial run
+// reads nothing.
+QString inputInto(const QString &target)
+{
+    return QStringLiteral("if dd bs=1 count=0 status=none </dev/null 2>/dev/null; "
+                          "then dd bs=1048576 status=none; else cat; fi ") + target;
+}
+
 QString dated(const QString &quoted, qint64 modified)
 {
     return QStringLiteral(" && touch -m -d @") + QString::number(modified) + QLatin1Char(' ') + quoted;
@@ -60,13 +70,13 @@ QString dated(const QString &quoted, qint64 modified)
 QStringList ADB::writeArguments(const QString &serial, const QString &path, qint64 modified)
 {
     const QString quoted = shellQuote(path);
-    return shellWithInput(serial, QStringLiteral("cat > ") + quoted + dated(quoted, modified));
+    return shellWithInput(serial, inputInto(QStringLiteral("> ") + quoted) + dated(quoted, modified));
 }
 
 QStringList ADB::appendArguments(const QString &serial, const QString &partial, qint64 modified, qint64 offset)
 {
     const QString quoted = shellQuote(partial);
-    return shellWithInput(serial, QStringLiteral("cat >> ") + quoted + dated(quoted, modified) + QStringLiteral(" && ")
+    return shellWithInput(serial, inputInto(QStringLiteral(">> ") + quoted) + dated(quoted, modified) + QStringLiteral(" && ")
                                       + partialStampCommand(quoted) + QStringLiteral(" && ")
                                       + rangeDigestCommand(quoted, offset, std::nullopt));
 }

@@ -97,7 +97,8 @@ std::optional<QString> shellWriteFailure(const QString &errorOutput, const QStri
     const QStringList lines = errorOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
         const QString text = line->trimmed();
-        const bool fromPhone = text.startsWith(QLatin1String("cat: ")) || text.startsWith(QLatin1String("touch: "))
+        const bool fromPhone = text.startsWith(QLatin1String("cat: ")) || text.startsWith(QLatin1String("dd: "))
+            || text.startsWith(QLatin1String("touch: "))
             || text.startsWith(QLatin1String("md5sum: "))
             || text.startsWith(QLatin1String("stat: ")) || text.startsWith(QLatin1String("tail: "));
         if (!fromPhone)

@@ -144,6 +144,10 @@ void ResumeRulesTest::shellWriteFailureReading_data()
                                 << std::optional<QString>(QStringLiteral(
                                        "adb: error: failed to copy '/home/u/a.bin' to '/sdcard/a.bin': "
                                        "remote write failed: No space left on device"));
+    QTest::newRow("phone full, dd") << "dd: error writing 'standard output': No space left on device\n"
+                                    << std::optional<QString>(QStringLiteral(
+                                           "adb: error: failed to copy '/home/u/a.bin' to '/sdcard/a.bin': "
+                                           "remote write failed: No space left on device"));
     QTest::newRow("link gone") << "error: closed\n" << std::optional<QString>();
     QTest::newRow("nothing said") << "" << std::optional<QString>();
 }
