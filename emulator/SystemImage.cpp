@@ -129,9 +129,17 @@ bool buildSystemImage(const EmulatorOptions &options, const QString &imageRoot, 
         error = QStringLiteral("cannot copy toybox and mksh into %1").arg(bin);
         return false;
     }
-    for (const QString &applet : run(toybox, {}).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    const QStringList applets = run(toybox, {}).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const QString &applet : applets) {
         if (!options.missingCommands.contains(applet))
             QFile::link(QStringLiteral("toybox"), bin + QLatin1Char('/') + applet);
+    }
+    // A phone's toybox has dd; Debian builds its toybox without it: this computer's dd stands in.
+    const QString dd = QStandardPaths::findExecutable(QStringLiteral("dd"));
+    if (!applets.contains(QStringLiteral("dd")) && !options.missingCommands.contains(QStringLiteral("dd"))
+        && !dd.isEmpty() && !QFile::copy(dd, bin + QStringLiteral("/dd"))) {
+        error = QStringLiteral("cannot copy dd into %1").arg(bin);
+        return false;
     }
 
     // The libraries, and the C.UTF-8 locale toybox needs to print names as they are.

@@ -305,14 +305,26 @@ void TransferResumeTest::clearFinishedRemovesThePartial()
 void TransferResumeTest::shellTakesAFileOnItsInput_data()
 {
     QTest::addColumn<bool>("realDaemon");
-    QTest::newRow("emulated phone") << false;
-    QTest::newRow("real adbd") << true;
+    QTest::addColumn<bool>("withoutDd");
+    QTest::newRow("emulated phone") << false << false;
+    QTest::newRow("emulated phone without dd: cat") << false << true;
+    QTest::newRow("real adbd") << true << false;
 }
 
 void TransferResumeTest::shellTakesAFileOnItsInput()
 {
     QFETCH(bool, realDaemon);
+    QFETCH(bool, withoutDd);
     QString serial = m_serial;
+    if (withoutDd) {
+        PhoneOptions options;
+        options.model = QStringLiteral("NoDdPhone");
+        options.missingCommands = {QStringLiteral("dd")};
+        serial = m_fixture->addPhone(options);
+        QVERIFY2(!serial.isEmpty(), qPrintable(m_fixture->errorString()));
+        QCOMPARE(m_fixture->adb({"-s", serial, "shell", "command -v dd || echo none"}, 30000).output.trimmed(),
+                 QStringLiteral("none"));
+    }
     if (realDaemon) {
         QString reason;
         if (!PhoneFixture::hasRealDaemon(&reason))
@@ -354,7 +366,7 @@ void TransferResumeTest::shellTakesAFileOnItsInput()
     QVERIFY2(failed.status != 0, qPrintable(failed.output));
     QCOMPARE(failed.output, QString());
     QVERIFY2(!failed.error.isEmpty(), qPrintable(failed.error));
-    if (realDaemon)
+    if (realDaemon || withoutDd)
         m_fixture->stopPhone(serial);
 }
 
