@@ -188,6 +188,7 @@ QCoro::Task<MergeOutcome> mergeFromPhone(PhoneMerge merge, CancelTokenPtr token,
                 onReceived(bytes.size());
         };
         const StreamRun run = co_await runStream(ADB::listedStreamArgs(merge.serial, merge.source), token, streams);
+        outcome.beforeAnyMove = i == 0;
         if (run.failure)
             co_return failed(run.failure);
         const ProcessResult &result = run.result;
@@ -201,6 +202,7 @@ QCoro::Task<MergeOutcome> mergeFromPhone(PhoneMerge merge, CancelTokenPtr token,
         }
         if (broken)
             co_return failed(broken);
+        outcome.beforeAnyMove = false;
         beforeMergeMoves();
         QFuture<MergeOutcome> placing = startPlacing(unpacked, merge, runs.at(i), i + 1 == runs.size());
         const MergeOutcome placed = co_await placing;

@@ -49,8 +49,9 @@ QCoro::Task<MergeOutcome> mergeOntoPhone(PhoneMerge merge, CancelTokenPtr token,
 // into a folder of its own in the staging folder (which this makes) as it arrives, and then
 // renamed into place as mergeLocalFiles does; the last run makes the folders the destination
 // lacks and sets the folders' times. A key with a line break cannot be named to the phone's
-// tar: the caller copies such a merge another way. `onReceived` gets the size of every piece
-// of the streams.
+// tar, and a phone's tar may not read names at all (the outcome's `beforeAnyMove` then says
+// nothing was moved yet): the caller copies such a merge another way. `onReceived` gets the
+// size of every piece of the streams.
 QCoro::Task<MergeOutcome> mergeFromPhone(PhoneMerge merge, CancelTokenPtr token,
                                                    std::function<void(qint64 bytes)> onReceived);
 

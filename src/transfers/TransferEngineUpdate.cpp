@@ -223,7 +223,20 @@ QCoro::Task<MergeOutcome> TransferEngine::mergeUpdate(QUuid id, TransferSpec spe
         // folders too).
         if (alive && (outcome.failure || !toPhone))
             co_await discardCopy(spec, staging, token->isCancelled());
-        co_return outcome;
+        if (!alive)
+            co_return outcome;
+        // A phone whose tar cannot list what it writes (one without -T) failed before anything
+        // moved: the files are pulled the plain way instead, unless the phone went away.
+        bool fallBack = outcome.failure && outcome.beforeAnyMove && !toPhone && !token->isCancelled();
+        if (fallBack) {
+            const PhoneAfterCopy phone = co_await ADB::shared().phoneState(spec.serial);
+            if (!alive)
+                co_return outcome;
+            fallBack = phone == PhoneAfterCopy::ready;
+        }
+        if (!fallBack)
+            co_return outcome;
+        updateJob(id, [](TransferJob &job) { job.progress = 0; });
     }
     const QList<CopyGroup> groups = copyGroups(plan.copies, sizes, groupFiles, groupBytes);
     // The staging folders the runs copy into, and the folders the destination lacks (empty

@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -118,6 +119,7 @@ private slots:
     void brokenMergeLeavesTheDestinationAsItWas();
     void mergeKeepsWhatChangedMeanwhile_data();
     void mergeKeepsWhatChangedMeanwhile();
+    void updatePullWhereTarReadsNoNames();
     void updateThroughTheRealDaemon();
 
 private:
@@ -134,6 +136,7 @@ private:
     QString m_fast;
     QString m_slow;
     QString m_noTar;
+    QString m_noListTar;
     QString m_serial;
     QString m_phoneDir;
     std::unique_ptr<QTemporaryDir> m_local;
@@ -164,6 +167,21 @@ void TransferUpdateTest::initTestCase()
     noTar.missingCommands = QStringList{QStringLiteral("tar")};
     m_noTar = m_fixture->addPhone(noTar);
     QVERIFY2(!m_noTar.isEmpty(), qPrintable(m_fixture->errorString()));
+    // A phone whose tar writes and reads streams but takes no list of names (-T).
+    PhoneOptions noListTar;
+    noListTar.model = QStringLiteral("NoListTarPhone");
+    m_noListTar = m_fixture->addPhone(noListTar);
+    QVERIFY2(!m_noListTar.isEmpty(), qPrintable(m_fixture->errorString()));
+    // Its tar is replaced, through its own shell, by one that refuses -T.
+    QProcess shell;
+    shell.start(m_fixture->adbPath(),
+                {"-s", m_noListTar, "shell",
+                 "cd /system/bin && rm tar && echo '#!/system/bin/sh' > tar && "
+                 "echo 'for a in \"$@\"; do if [ \"$a\" = -T ]; then echo \"tar: Unknown option T\" >&2; exit 1; fi; done' >> tar && "
+                 "echo 'exec /system/bin/toybox tar \"$@\"' >> tar && chmod 755 tar && tar -T - -cf - </dev/null; echo \"refused $?\""});
+    QVERIFY(shell.waitForFinished(kPatienceMs));
+    const QByteArray said = shell.readAllStandardOutput() + shell.readAllStandardError();
+    QVERIFY2(said.contains("Unknown option T") && said.contains("refused 1"), said.constData());
     ADB::shared().setCandidatesForTesting({m_fixture->adbPath()});
 }
 
@@ -432,11 +450,12 @@ void TransferUpdateTest::brokenMergeLeavesTheDestinationAsItWas()
 void TransferUpdateTest::mergeKeepsWhatChangedMeanwhile_data()
 {
     QTest::addColumn<bool>("toPhone");
-    QTest::addColumn<int>("phone"); // 0 tar streams, 1 no tar
+    QTest::addColumn<int>("phone"); // 0 tar streams, 1 no tar, 2 a tar that reads no names
     QTest::newRow("to the phone") << true << 0;
     QTest::newRow("to the computer") << false << 0;
     QTest::newRow("to the phone without tar") << true << 1;
     QTest::newRow("to the computer without tar") << false << 1;
+    QTest::newRow("to the computer, a tar that reads no names") << false << 2;
 }
 
 // A move with Update after which, before the merge's move, a file appears at the destination
@@ -446,7 +465,7 @@ void TransferUpdateTest::mergeKeepsWhatChangedMeanwhile()
 {
     QFETCH(bool, toPhone);
     QFETCH(int, phone);
-    usePhone(phone == 0 ? m_fast : m_noTar);
+    usePhone(phone == 0 ? m_fast : phone == 1 ? m_noTar : m_noListTar);
     const QString from = toPhone ? m_local->filePath("from") : m_phoneDir + "/from";
     const QString to = toPhone ? m_phoneDir + "/to" : m_local->filePath("to");
     const QString fromHost = toPhone ? from : onPhone(from);
@@ -481,6 +500,20 @@ void TransferUpdateTest::mergeKeepsWhatChangedMeanwhile()
     } else {
         QCOMPARE(treeOf(fromHost), (QStringList{"m/", "m/appears.txt=4", "m/rewritten.txt=11"}));
     }
+}
+
+// A phone whose tar cannot read the names to write: an Update pull copies the files the plain
+// way, with their times.
+void TransferUpdateTest::updatePullWhereTarReadsNoNames()
+{
+    usePhone(m_noListTar);
+    makeDatedTree(onPhone(m_phoneDir + "/dated"));
+    writeFile(m_local->filePath("to/dated/top.txt"), "top", t0 - 86400 * 400);
+    copy(false, m_phoneDir, m_local->filePath("to"), "dated", ConflictResolution::update, false, 1);
+    const TransferJob row = m_model->transfers().first();
+    QVERIFY2(row.state.value() == Case::done, qPrintable(describeTransfers(*m_model)));
+    QCOMPARE(row.detail, QStringLiteral("1 already there \u00B7 2 copied"));
+    QCOMPARE(treeOf(m_local->filePath("to/dated"), true), treeOf(onPhone(m_phoneDir + "/dated"), true));
 }
 
 // Debian's real adbd serves the folder: an Update merges a folder both ways with the times

@@ -13,4 +13,6 @@ struct MergeOutcome
     std::optional<QString> failure;
     // Keys as StampedInventory's, in the order the moves met them.
     QStringList kept;
+    // The failure came before anything took its place at the destination.
+    bool beforeAnyMove = false;
 };
