@@ -43,7 +43,7 @@ struct PhoneMerge
 // nothing of its own; what earlier runs moved stays. `onSent` gets the size of every piece of
 // the streams as adb takes it.
 QCoro::Task<MergeOutcome> mergeOntoPhone(PhoneMerge merge, CancelTokenPtr token,
-                                                   std::function<void(qint64 bytes)> onSent);
+                                         std::function<void(qint64 bytes)> onSent);
 
 // The same from the phone: each run is one phone `tar -c` of the run's files, unpacked here
 // into a folder of its own in the staging folder (which this makes) as it arrives, and then
@@ -53,7 +53,7 @@ QCoro::Task<MergeOutcome> mergeOntoPhone(PhoneMerge merge, CancelTokenPtr token,
 // nothing was moved yet): the caller copies such a merge another way. `onReceived` gets the
 // size of every piece of the streams.
 QCoro::Task<MergeOutcome> mergeFromPhone(PhoneMerge merge, CancelTokenPtr token,
-                                                   std::function<void(qint64 bytes)> onReceived);
+                                         std::function<void(qint64 bytes)> onReceived);
 
 // Tests only: `hook` runs on the main thread right before each of a merge's moves (both ways,
 // with or without tar), so that a test can change the destination after the walk.
