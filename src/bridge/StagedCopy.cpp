@@ -42,7 +42,8 @@ const QString keptMarker = QStringLiteral("tessary-kept ");
 // at right before); every other file takes its name only where the name is free: one `mv -n`
 // for them all, then each file it left behind (a name taken meanwhile, or a phone whose mv
 // lacks -n) is looked at one by one.
-QString moveStagedPart(const QString &from, const QString &to, qsizetype label, const QList<ReplacedFile> &replaced)
+QString moveStagedPart(const QString &from, const QString &to, qsizetype label, const QList<ReplacedFile> &replaced,
+                       bool flat)
 {
     const QString target = shellQuote(to);
     const QString kept = QStringLiteral("printf '") + keptMarker + QStringLiteral("%s/%s/\\n' ") + QString::number(label);
@@ -59,12 +60,21 @@ QString moveStagedPart(const QString &from, const QString &to, qsizetype label, 
             + kept + QLatin1Char(' ') + name + QStringLiteral("; fi; fi; ");
     }
     // The staging folder holds exactly what was copied into it; `set --` gathers its files so
-    // that one mv moves them all, whatever their number.
-    part += QStringLiteral("set --; for e in * .[!.]* ..?*; do if [ -f \"$e\" ] && [ ! -L \"$e\" ]; then set -- \"$@\" \"$e\"; fi; done; "
-        "if [ $# -gt 0 ]; then mkdir -p ") + target + QStringLiteral(" || exit 1; mv -n -- \"$@\" ") + shellQuote(to + QLatin1Char('/'))
-        + QStringLiteral(" 2>/dev/null; for e; do if [ -e \"$e\" ] || [ -L \"$e\" ]; then if [ -e ") + target
-        + QStringLiteral("/\"$e\" ] || [ -L ") + target + QStringLiteral("/\"$e\" ]; then rm -f -- \"$e\"; ") + kept
-        + QStringLiteral(" \"$e\"; else mv -- \"$e\" ") + target + QStringLiteral("/\"$e\" || exit 1; fi; fi; done; fi; ");
+    // that one mv moves them all, whatever their number. A folder that holds files alone (a
+    // stream's) needs no test of each: a pattern that matches nothing stays as it is written.
+    if (flat) {
+        part += QStringLiteral("set -- *; [ -e \"$1\" ] || shift; "
+                               "for e in .[!.]* ..?*; do if [ -e \"$e\" ]; then set -- \"$@\" \"$e\"; fi; done; ");
+    } else {
+        part += QStringLiteral("set --; for e in * .[!.]* ..?*; do if [ -f \"$e\" ] && [ ! -L \"$e\" ]; then "
+                               "set -- \"$@\" \"$e\"; fi; done; ");
+    }
+    // What mv left (usually nothing, so the folder is read again rather than each file tested).
+    part += QStringLiteral("if [ $# -gt 0 ]; then mkdir -p ") + target + QStringLiteral(" || exit 1; mv -n -- \"$@\" ")
+        + shellQuote(to + QLatin1Char('/')) + QStringLiteral(" 2>/dev/null; for e in * .[!.]* ..?*; do "
+        "if [ -f \"$e\" ] && [ ! -L \"$e\" ]; then if [ -e ") + target + QStringLiteral("/\"$e\" ] || [ -L ") + target
+        + QStringLiteral("/\"$e\" ]; then rm -f -- \"$e\"; ") + kept + QStringLiteral(" \"$e\"; else mv -- \"$e\" ") + target
+        + QStringLiteral("/\"$e\" || exit 1; fi; fi; done; fi; ");
     return part;
 }
 
@@ -178,7 +188,7 @@ QStringList makeStagingCommands(const QString &staging, const QList<CopyGroup> &
 
 QString moveStagedCommand(const QString &from, const QString &to, const QList<ReplacedFile> &replaced)
 {
-    return moveStagedPart(from, to, 0, replaced) + QStringLiteral("exit 0");
+    return moveStagedPart(from, to, 0, replaced, false) + QStringLiteral("exit 0");
 }
 
 QList<KeptFile> keptByMoves(const QString &output)
@@ -208,7 +218,7 @@ QStringList settleStagedCommands(const QString &staging, const QString &destinat
     QStringList parts;
     for (qsizetype i = 0; i < folders.size(); ++i) {
         parts << moveStagedPart(staging + QLatin1Char('/') + QString::number(i), destination + folders.at(i), i,
-                                replacedIn.value(folders.at(i)));
+                                replacedIn.value(folders.at(i)), true);
     }
     if (last) {
         parts << folderTimesParts(destination, times);
