@@ -162,6 +162,13 @@ public:
     // Runs the shell `commands` one after the other, stopping at the first that fails: its
     // reason, if any. Never throws.
     QCoro::Task<std::optional<QString>> runCommands(QString serial, QStringList commands);
+    // The same, with what the commands printed (their messages too), the failing one's included.
+    struct CommandsRun
+    {
+        std::optional<QString> failure;
+        QString output;
+    };
+    QCoro::Task<CommandsRun> runCommandsReading(QString serial, QStringList commands);
 
     // Storage volumes, internal storage first; never throws, never empty.
     QCoro::Task<QList<StorageVolume>> storageVolumes(QString serial);

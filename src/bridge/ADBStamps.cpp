@@ -20,6 +20,13 @@ QCoro::Task<StampedInventory> ADB::stampedInventory(QString serial, QString root
 
 QCoro::Task<std::optional<QString>> ADB::runCommands(QString serial, QStringList commands)
 {
+    const CommandsRun run = co_await runCommandsReading(serial, commands);
+    co_return run.failure;
+}
+
+QCoro::Task<ADB::CommandsRun> ADB::runCommandsReading(QString serial, QStringList commands)
+{
+    CommandsRun run;
     for (const QString &command : std::as_const(commands)) {
         try {
             // The status is printed, not taken from adb: a phone without the shell protocol
@@ -27,15 +34,22 @@ QCoro::Task<std::optional<QString>> ADB::runCommands(QString serial, QStringList
             const QString wrapped = QStringLiteral("( ") + command + QStringLiteral(" ) 2>&1; echo \"") + statusMarker
                 + QStringLiteral("$?\"");
             const ProcessResult result = co_await shell(serial, wrapped);
-            QString output = result.output.trimmed();
+            const QString output = result.output;
             const qsizetype marker = output.lastIndexOf(statusMarker);
-            if (marker < 0 || output.mid(marker + statusMarker.size()).trimmed() != QLatin1String("0"))
-                co_return lastMeaningfulLine(marker < 0 ? output + result.error : output.left(marker));
+            run.output += marker < 0 ? output : output.left(marker);
+            if (marker < 0 || output.mid(marker + statusMarker.size()).trimmed() != QLatin1String("0")) {
+                const QString trimmed = output.trimmed();
+                const qsizetype end = trimmed.lastIndexOf(statusMarker);
+                run.failure = lastMeaningfulLine(end < 0 ? trimmed + result.error : trimmed.left(end));
+                co_return run;
+            }
         } catch (const ADBError &error) {
-            co_return error.message();
+            run.failure = error.message();
+            co_return run;
         } catch (const ProcessStartError &error) {
-            co_return error.message();
+            run.failure = error.message();
+            co_return run;
         }
     }
-    co_return std::nullopt;
+    co_return run;
 }

@@ -33,28 +33,49 @@ QStringList packed(const QStringList &parts)
     return commands;
 }
 
-// The part of a command that moves every regular file of the staging folder `from` into the
-// folder `to` (made when missing), each over the file that has its name, in one `mv`.
-QString moveStagedPart(const QString &from, const QString &to)
-{
-    // The staging folder holds exactly what was copied into it; `set --` gathers its files so
-    // that one mv moves them all, whatever their number.
-    return QStringLiteral("cd ") + shellQuote(from) + QStringLiteral(" || exit 1; set --; "
-        "for e in * .[!.]* ..?*; do if [ -f \"$e\" ] && [ ! -L \"$e\" ]; then set -- \"$@\" \"$e\"; fi; done; "
-        "if [ $# -gt 0 ]; then mkdir -p ") + shellQuote(to) + QStringLiteral(" && mv -f \"$@\" ") + shellQuote(to + QLatin1Char('/'))
-        + QStringLiteral(" || exit 1; fi; ");
-}
+const QString keptMarker = QStringLiteral("tessary-kept ");
 
-// The part of a command that moves everything in the staging folder `from`, which holds
-// files alone, into the folder `to` (made when missing), each over the file that has its
-// name, in one `mv`.
-QString moveFlatPart(const QString &from, const QString &to)
+// The part of a command that moves the regular files of the staging folder `from` into the
+// folder `to` (made when missing), reporting each it left as "tessary-kept LABEL/NAME/"
+// (a name holds no slash) and removing its staged copy. A file of `replaced` takes the place
+// of its namesake only if that is still the file the walk found (its size and time, looked
+// at right before); every other file takes its name only where the name is free: one `mv -n`
+// for them all, then each file it left behind (a name taken meanwhile, or a phone whose mv
+// lacks -n) is looked at one by one.
+QString moveStagedPart(const QString &from, const QString &to, qsizetype label, const QList<ReplacedFile> &replaced,
+                       bool flat)
 {
-    // A pattern that matches nothing stays as it is written, and is no file.
-    return QStringLiteral("cd ") + shellQuote(from) + QStringLiteral(" || exit 1; set -- *; [ -e \"$1\" ] || shift; "
-        "for e in .[!.]* ..?*; do if [ -e \"$e\" ]; then set -- \"$@\" \"$e\"; fi; done; "
-        "if [ $# -gt 0 ]; then mkdir -p ") + shellQuote(to) + QStringLiteral(" && mv -f \"$@\" ") + shellQuote(to + QLatin1Char('/'))
-        + QStringLiteral(" || exit 1; fi; ");
+    const QString target = shellQuote(to);
+    const QString kept = QStringLiteral("printf '") + keptMarker + QStringLiteral("%s/%s/\\n' ") + QString::number(label);
+    QString part = QStringLiteral("cd ") + shellQuote(from) + QStringLiteral(" || exit 1; ");
+    for (const ReplacedFile &file : replaced) {
+        const QString name = shellQuote(file.name);
+        const QString there = shellQuote(to + QLatin1Char('/') + file.name);
+        // A namesake that is gone leaves the name free: the file then goes with the others.
+        part += QStringLiteral("if [ -f ") + name + QStringLiteral(" ]; then if [ -f ") + there + QStringLiteral(" ] && [ ! -L ")
+            + there + QStringLiteral(" ] && [ \"$(stat -c '%s %Y' -- ") + there + QStringLiteral(" 2>/dev/null)\" = '")
+            + QString::number(file.walked.size) + QLatin1Char(' ') + QString::number(file.walked.modified)
+            + QStringLiteral("' ]; then mv -f -- ") + name + QLatin1Char(' ') + there + QStringLiteral(" || exit 1; elif [ -e ")
+            + there + QStringLiteral(" ] || [ -L ") + there + QStringLiteral(" ]; then rm -f -- ") + name + QStringLiteral("; ")
+            + kept + QLatin1Char(' ') + name + QStringLiteral("; fi; fi; ");
+    }
+    // The staging folder holds exactly what was copied into it; `set --` gathers its files so
+    // that one mv moves them all, whatever their number. A folder that holds files alone (a
+    // stream's) needs no test of each: a pattern that matches nothing stays as it is written.
+    if (flat) {
+        part += QStringLiteral("set -- *; [ -e \"$1\" ] || shift; "
+                               "for e in .[!.]* ..?*; do if [ -e \"$e\" ]; then set -- \"$@\" \"$e\"; fi; done; ");
+    } else {
+        part += QStringLiteral("set --; for e in * .[!.]* ..?*; do if [ -f \"$e\" ] && [ ! -L \"$e\" ]; then "
+                               "set -- \"$@\" \"$e\"; fi; done; ");
+    }
+    // What mv left (usually nothing, so the folder is read again rather than each file tested).
+    part += QStringLiteral("if [ $# -gt 0 ]; then mkdir -p ") + target + QStringLiteral(" || exit 1; mv -n -- \"$@\" ")
+        + shellQuote(to + QLatin1Char('/')) + QStringLiteral(" 2>/dev/null; for e in * .[!.]* ..?*; do "
+        "if [ -f \"$e\" ] && [ ! -L \"$e\" ]; then if [ -e ") + target + QStringLiteral("/\"$e\" ] || [ -L ") + target
+        + QStringLiteral("/\"$e\" ]; then rm -f -- \"$e\"; ") + kept + QStringLiteral(" \"$e\"; else mv -- \"$e\" ") + target
+        + QStringLiteral("/\"$e\" || exit 1; fi; fi; done; fi; ");
+    return part;
 }
 
 // The parts of commands that give the folders below `root` their times, deepest first.
@@ -165,17 +186,40 @@ QStringList makeStagingCommands(const QString &staging, const QList<CopyGroup> &
     return packed(parts);
 }
 
-QString moveStagedCommand(const QString &from, const QString &to)
+QString moveStagedCommand(const QString &from, const QString &to, const QList<ReplacedFile> &replaced)
 {
-    return moveStagedPart(from, to) + QStringLiteral("exit 0");
+    return moveStagedPart(from, to, 0, replaced, false) + QStringLiteral("exit 0");
+}
+
+QList<KeptFile> keptByMoves(const QString &output)
+{
+    QList<KeptFile> kept;
+    for (qsizetype at = output.indexOf(keptMarker); at >= 0; at = output.indexOf(keptMarker, at + 1)) {
+        if (at > 0 && output.at(at - 1) != QLatin1Char('\n'))
+            continue;
+        const qsizetype slash = output.indexOf(QLatin1Char('/'), at);
+        const qsizetype end = slash < 0 ? -1 : output.indexOf(QLatin1Char('/'), slash + 1);
+        bool number = false;
+        const qsizetype label = output.mid(at + keptMarker.size(), slash - at - keptMarker.size()).toLongLong(&number);
+        if (end < 0 || !number)
+            continue;
+        kept << KeptFile{label, output.mid(slash + 1, end - slash - 1)};
+        at = end;
+    }
+    return kept;
 }
 
 QStringList settleStagedCommands(const QString &staging, const QString &destination, const QStringList &folders,
-                                 const QHash<QString, qint64> &times, bool last)
+                                 const QHash<QString, FileStamp> &replaced, const QHash<QString, qint64> &times, bool last)
 {
+    QHash<QString, QList<ReplacedFile>> replacedIn;
+    for (auto file = replaced.cbegin(); file != replaced.cend(); ++file)
+        replacedIn[parentKey(file.key())] << ReplacedFile{file.key().mid(parentKey(file.key()).size() + 1), file.value()};
     QStringList parts;
-    for (qsizetype i = 0; i < folders.size(); ++i)
-        parts << moveFlatPart(staging + QLatin1Char('/') + QString::number(i), destination + folders.at(i));
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        parts << moveStagedPart(staging + QLatin1Char('/') + QString::number(i), destination + folders.at(i), i,
+                                replacedIn.value(folders.at(i)), true);
+    }
     if (last) {
         parts << folderTimesParts(destination, times);
         // Only emptied folders are left in it; one that stays is a hidden leftover, no failure.

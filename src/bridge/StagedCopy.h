@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bridge/FileStamp.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -38,22 +40,48 @@ QStringList foldersOf(const QStringList &keys);
 // Makes the staging folders below `staging` that the groups are copied into.
 QStringList makeStagingCommands(const QString &staging, const QList<CopyGroup> &groups);
 
+// A file a merge copies over an older one: its name in its folder, and the older one's size
+// and time as the walk found it.
+struct ReplacedFile
+{
+    QString name;
+    FileStamp walked;
+};
+
+// A file a merge's move left at the destination as it found it there: the file's folder (the
+// label of its move, as keptByMoves reads it) and its name.
+struct KeptFile
+{
+    qsizetype label = 0;
+    QString name;
+
+    bool operator==(const KeptFile &) const = default;
+};
+
 // Moves every regular file of the staging folder `from` into the folder `to` (made when
-// missing), each over the file that has its name, in one `mv`. Prints
-// `mv`'s messages and exits non-zero when a file could not be moved.
-QString moveStagedCommand(const QString &from, const QString &to);
+// missing), without replacing anything the walk did not compare: a file of `replaced` takes
+// the place of its namesake only while that is still as the walk found it, any other only a
+// free name; the files it leaves have their staged copies removed and are printed for
+// keptByMoves (label 0). Prints `mv`'s messages and exits non-zero when a file could not be
+// moved.
+QString moveStagedCommand(const QString &from, const QString &to, const QList<ReplacedFile> &replaced);
+
+// The files that the moves printed as left at the destination as it was.
+QList<KeptFile> keptByMoves(const QString &output);
 
 // Where a run writes the files `keys` in the staging folder: the files of the i-th folder of
 // foldersOf(keys) in the folder "/i" ("/0/IMG_1.jpg"), so that each holds files alone.
 QStringList stagedNames(const QStringList &keys);
 
 // Moves the files staged as stagedNames places them (`folders` as foldersOf gives them)
-// below `staging` to their folders below `destination`, each folder's in one `mv`; with
-// `last`, then gives the destination's folders their `times` as folderTimesCommands does and
-// removes the staging folder. As few commands as fit, each stopping at the first move that
-// fails.
+// below `staging` to their folders below `destination`, each folder's as moveStagedCommand
+// does (`replaced`: the keys of the files that replace older ones, with those as walked; a
+// kept file is printed with its folder's index as label); with `last`, then gives the
+// destination's folders their `times` as folderTimesCommands does and removes the staging
+// folder. As few commands as fit, each stopping at the first move that fails.
 QStringList settleStagedCommands(const QString &staging, const QString &destination, const QStringList &folders,
-                                 const QHash<QString, qint64> &times, bool last);
+                                 const QHash<QString, FileStamp> &replaced, const QHash<QString, qint64> &times,
+                                 bool last);
 
 // Gives the folders below `root` (keys as StampedInventory's) their times, deepest first, in
 // as few commands as fit; a folder that is missing (adb pushes no empty folder) is made.

@@ -1,5 +1,7 @@
 #include "model/LocalStamps.h"
 
+#include "model/LocalSettle.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -85,19 +87,38 @@ std::optional<QString> setLocalFolderTimes(const QString &root, const QHash<QStr
     return failure;
 }
 
-std::optional<QString> mergeLocalFiles(const QString &staging, const QString &destination, const QStringList &keys)
+MergeOutcome mergeLocalFiles(const QString &staging, const QString &destination, const QStringList &keys,
+                             const QHash<QString, FileStamp> &replaced)
 {
-    std::optional<QString> failure;
+    MergeOutcome outcome;
     for (const QString &key : keys) {
-        const fs::path target(native(destination + key).toStdString());
+        const QString target = destination + key;
+        const QString staged = staging + key;
         std::error_code error;
-        fs::create_directories(target.parent_path(), error);
-        if (!error)
-            fs::rename(fs::path(native(staging + key).toStdString()), target, error);
+        fs::create_directories(fs::path(native(target).toStdString()).parent_path(), error);
         if (error) {
-            failure = QString::fromStdString(error.message());
+            outcome.failure = QString::fromStdString(error.message());
+            break;
+        }
+        int moved = EEXIST;
+        struct stat there {};
+        const auto walked = replaced.constFind(key);
+        if (walked != replaced.cend() && ::lstat(native(target).constData(), &there) == 0) {
+            // Still the file the walk compared: it is replaced, as the rule decided.
+            if (S_ISREG(there.st_mode) && qint64(there.st_size) == walked->size
+                && qint64(there.st_mtim.tv_sec) == walked->modified)
+                moved = ::rename(native(staged).constData(), native(target).constData()) == 0 ? 0 : errno;
+        } else {
+            // A name the walk found free (or whose file has gone since) is taken only if free.
+            moved = renameLocalNoReplace(staged, target);
+        }
+        if (moved == EEXIST) {
+            discardLocal(staged);
+            outcome.kept << key;
+        } else if (moved != 0) {
+            outcome.failure = QString::fromLocal8Bit(std::strerror(moved));
             break;
         }
     }
-    return failure;
+    return outcome;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/StampedInventory.h"
+#include "model/transfer/MergeOutcome.h"
 
 #include <QHash>
 #include <QString>
@@ -21,6 +22,10 @@ StampedInventory localStampedInventory(const QString &root);
 std::optional<QString> setLocalFolderTimes(const QString &root, const QHash<QString, qint64> &folders);
 
 // Moves the files `keys` (relative to both roots) from the staging folder to the same place
-// below `destination`, each over the file it replaces and the folders they need made. The
-// reason of the first file that could not be moved.
-std::optional<QString> mergeLocalFiles(const QString &staging, const QString &destination, const QStringList &keys);
+// below `destination`, the folders they need made, replacing nothing the walk did not
+// compare: a key of `replaced` goes over its namesake only while that is still the file the
+// walk found (its size and time), any other only to a free name. What is not moved keeps
+// the destination as it is (its staged copy goes) and is listed as kept. Stops at the first
+// file that could not be moved, with the reason.
+MergeOutcome mergeLocalFiles(const QString &staging, const QString &destination, const QStringList &keys,
+                             const QHash<QString, FileStamp> &replaced);

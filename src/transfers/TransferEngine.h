@@ -12,6 +12,7 @@
 #include "model/transfer/PartialCopy.h"
 #include "model/transfer/TakenNames.h"
 #include "model/transfer/TransferGauge.h"
+#include "model/transfer/MergeOutcome.h"
 #include "model/transfer/TransferJob.h"
 #include "model/transfer/UpdateRule.h"
 
@@ -172,9 +173,10 @@ private:
         TransferSpec spec;
     };
     QCoro::Task<UpdateStart> startUpdate(QUuid id, TransferSpec spec, CancelTokenPtr token);
-    // Copies what `plan` lists of the folder `source` into its destination; the failure text.
-    QCoro::Task<std::optional<QString>> mergeUpdate(QUuid id, TransferSpec spec, StampedInventory source,
-                                                    StampedInventory existing, UpdatePlan plan, CancelTokenPtr token);
+    // Copies what `plan` lists of the folder `source` into its destination, replacing only what
+    // the walk `existing` compared: the failure text, and what was kept as the destination had it.
+    QCoro::Task<MergeOutcome> mergeUpdate(QUuid id, TransferSpec spec, StampedInventory source,
+                                          StampedInventory existing, UpdatePlan plan, CancelTokenPtr token);
     // After a move with Update: removes from the source what is now the same at the destination.
     QCoro::Task<SourceRemoval> removeUpdated(TransferSpec spec, UpdatePlan plan);
     // After a folder was copied whole to `destination`: its folders take their source's times.

@@ -3,7 +3,8 @@
 // the usual way, over the older one; a folder is merged: the files it needs are copied into
 // a hidden staging folder beside the destination (as tar streams where the phone's tar takes
 // them, else a folder's worth per adb run) and moved to their places after each run, so a
-// cancelled Update keeps what it completed.
+// cancelled Update keeps what it completed. The moves replace only what the walk compared: a
+// destination changed meanwhile keeps what it has.
 #include "transfers/TransferEngine.h"
 
 #include "model/AppModel.h"
@@ -52,9 +53,11 @@ QFuture<StampedInventory> startLocalStamps(const QString &root)
     return QtConcurrent::run([root] { return localStampedInventory(root); });
 }
 
-QFuture<std::optional<QString>> startLocalMerge(const QString &staging, const QString &destination, const QStringList &keys)
+QFuture<MergeOutcome> startLocalMerge(const QString &staging, const QString &destination, const QStringList &keys,
+                                      const QHash<QString, FileStamp> &replaced)
 {
-    return QtConcurrent::run([staging, destination, keys] { return mergeLocalFiles(staging, destination, keys); });
+    return QtConcurrent::run(
+        [staging, destination, keys, replaced] { return mergeLocalFiles(staging, destination, keys, replaced); });
 }
 
 QFuture<std::optional<QString>> startLocalFolders(const QStringList &paths)
@@ -136,18 +139,21 @@ QCoro::Task<TransferEngine::UpdateStart> TransferEngine::startUpdate(QUuid id, T
         over.replace = true;
         co_return UpdateStart{false, over};
     }
+    UpdatePlan done = plan;
     if (!failure && isFolder) {
-        failure = co_await mergeUpdate(id, spec, source, existing, plan, token);
+        const MergeOutcome merged = co_await mergeUpdate(id, spec, source, existing, plan, token);
         if (!alive)
             co_return UpdateStart{};
+        failure = merged.failure;
+        done = withKept(plan, merged.kept);
     }
     // Rows end in the order of the queue.
     co_await settlesFinished();
     if (!alive)
         co_return UpdateStart{};
-    QString note = failure ? QString() : updateNote(plan, isFolder);
+    QString note = failure ? QString() : updateNote(done, isFolder);
     if (!failure && spec.deleteSource) {
-        const SourceRemoval removal = co_await removeUpdated(spec, plan);
+        const SourceRemoval removal = co_await removeUpdated(spec, done);
         if (!alive)
             co_return UpdateStart{};
         failure = removal.failure;
@@ -163,8 +169,8 @@ QCoro::Task<TransferEngine::UpdateStart> TransferEngine::startUpdate(QUuid id, T
     co_return UpdateStart{true, spec};
 }
 
-QCoro::Task<std::optional<QString>> TransferEngine::mergeUpdate(QUuid id, TransferSpec spec, StampedInventory source,
-                                                          StampedInventory existing, UpdatePlan plan, CancelTokenPtr token)
+QCoro::Task<MergeOutcome> TransferEngine::mergeUpdate(QUuid id, TransferSpec spec, StampedInventory source,
+                                                     StampedInventory existing, UpdatePlan plan, CancelTokenPtr token)
 {
     const QPointer<TransferEngine> alive(this);
     const bool toPhone = spec.kind == TransferJob::Kind::toAndroid;
@@ -173,10 +179,14 @@ QCoro::Task<std::optional<QString>> TransferEngine::mergeUpdate(QUuid id, Transf
     const QString staging = temporaryPath(destination, QUuid::createUuid().toString(QUuid::Id128).left(8));
 
     QHash<QString, qint64> sizes;
+    // The older copies the merge replaces, as the walk found them.
+    QHash<QString, FileStamp> replaced;
     qint64 total = 0;
     for (const QString &key : std::as_const(plan.copies)) {
         sizes.insert(key, source.files.value(key).size);
         total += sizes.value(key);
+        if (existing.files.contains(key))
+            replaced.insert(key, existing.files.value(key));
     }
     // Where the phone's tar reads and writes streams, the files go as a folder's copy does (a
     // name with a line break cannot be listed to the phone's tar).
@@ -184,9 +194,10 @@ QCoro::Task<std::optional<QString>> TransferEngine::mergeUpdate(QUuid id, Transf
         || std::none_of(plan.copies.cbegin(), plan.copies.cend(), [](const QString &key) { return key.contains(QLatin1Char('\n')); });
     const bool streams = nameable && !plan.copies.isEmpty() && co_await ADB::shared().streamsFolders(spec.serial);
     if (!alive)
-        co_return std::nullopt;
+        co_return MergeOutcome{};
     if (streams) {
-        PhoneMerge merge{spec.serial, spec.source, destination, staging, plan.copies, sizes, foldersToTime(source, existing)};
+        PhoneMerge merge{spec.serial, spec.source, destination, staging, plan.copies, sizes, replaced,
+                         foldersToTime(source, existing)};
         // The bar follows the stream: each file's header block and its bytes padded to blocks.
         qint64 streamed = 0;
         for (const QString &key : std::as_const(plan.copies))
@@ -203,16 +214,29 @@ QCoro::Task<std::optional<QString>> TransferEngine::mergeUpdate(QUuid id, Transf
                 });
             }
         };
-        std::optional<QString> failure;
+        MergeOutcome outcome;
         if (toPhone)
-            failure = co_await mergeOntoPhone(merge, token, onSent);
+            outcome = co_await mergeOntoPhone(merge, token, onSent);
         else
-            failure = co_await mergeFromPhone(merge, token, onSent);
+            outcome = co_await mergeFromPhone(merge, token, onSent);
         // What a broken or cancelled run left in the staging folder goes (here, its emptied
         // folders too).
-        if (alive && (failure || !toPhone))
+        if (alive && (outcome.failure || !toPhone))
             co_await discardCopy(spec, staging, token->isCancelled());
-        co_return failure;
+        if (!alive)
+            co_return outcome;
+        // A phone whose tar cannot list what it writes (one without -T) failed before anything
+        // moved: the files are pulled the plain way instead, unless the phone went away.
+        bool fallBack = outcome.failure && outcome.beforeAnyMove && !toPhone && !token->isCancelled();
+        if (fallBack) {
+            const PhoneAfterCopy phone = co_await ADB::shared().phoneState(spec.serial);
+            if (!alive)
+                co_return outcome;
+            fallBack = phone == PhoneAfterCopy::ready;
+        }
+        if (!fallBack)
+            co_return outcome;
+        updateJob(id, [](TransferJob &job) { job.progress = 0; });
     }
     const QList<CopyGroup> groups = copyGroups(plan.copies, sizes, groupFiles, groupBytes);
     // The staging folders the runs copy into, and the folders the destination lacks (empty
@@ -222,7 +246,8 @@ QCoro::Task<std::optional<QString>> TransferEngine::mergeUpdate(QUuid id, Transf
         if (!existing.folders.contains(folder.key()) && !existing.files.contains(folder.key()))
             folders << CopyGroup{folder.key(), {}};
     }
-    std::optional<QString> failure;
+    MergeOutcome outcome;
+    std::optional<QString> &failure = outcome.failure;
     const LiveCopy live(side, staging);
     if (toPhone) {
         const QStringList commands = makeStagingCommands(staging, groups) + makeStagingCommands(destination, folders);
@@ -237,7 +262,7 @@ QCoro::Task<std::optional<QString>> TransferEngine::mergeUpdate(QUuid id, Transf
         failure = co_await making;
     }
     if (!alive)
-        co_return failure;
+        co_return outcome;
 
     qint64 copied = 0;
     for (const CopyGroup &group : groups) {
@@ -255,7 +280,7 @@ QCoro::Task<std::optional<QString>> TransferEngine::mergeUpdate(QUuid id, Transf
         args << prefixed(spec.source, group.keys) << staging + group.folder + QLatin1Char('/');
         const ProcessResult result = co_await ADB::shared().run(args, token);
         if (!alive)
-            co_return failure;
+            co_return outcome;
         const QString output = QString(result.output + result.error).replace(staging, destination);
         if (token->isCancelled()) {
             failure = cancelledCopyFailure();
@@ -264,14 +289,26 @@ QCoro::Task<std::optional<QString>> TransferEngine::mergeUpdate(QUuid id, Transf
         } else if (const std::optional<QString> errorLine = ADB::errorLine(output)) {
             failure = errorLine;
         } else if (toPhone) {
-            const QStringList move{moveStagedCommand(staging + group.folder, destination + group.folder)};
-            failure = co_await ADB::shared().runCommands(spec.serial, move);
+            QList<ReplacedFile> older;
+            for (const QString &key : group.keys) {
+                if (replaced.contains(key))
+                    older << ReplacedFile{key.mid(group.folder.size() + 1), replaced.value(key)};
+            }
+            const QStringList move{moveStagedCommand(staging + group.folder, destination + group.folder, older)};
+            beforeMergeMoves();
+            const ADB::CommandsRun moved = co_await ADB::shared().runCommandsReading(spec.serial, move);
+            for (const KeptFile &kept : keptByMoves(moved.output))
+                outcome.kept << group.folder + QLatin1Char('/') + kept.name;
+            failure = moved.failure;
         } else {
-            QFuture<std::optional<QString>> merging = startLocalMerge(staging, destination, group.keys);
-            failure = co_await merging;
+            beforeMergeMoves();
+            QFuture<MergeOutcome> merging = startLocalMerge(staging, destination, group.keys, replaced);
+            const MergeOutcome merged = co_await merging;
+            outcome.kept << merged.kept;
+            failure = merged.failure;
         }
         if (!alive)
-            co_return failure;
+            co_return outcome;
         if (failure)
             break;
         for (const QString &key : group.keys)
@@ -286,7 +323,7 @@ QCoro::Task<std::optional<QString>> TransferEngine::mergeUpdate(QUuid id, Transf
     if (!groups.isEmpty())
         co_await discardCopy(spec, staging, failure && token->isCancelled());
     if (!alive || failure)
-        co_return failure;
+        co_return outcome;
 
     // Moving files in changed the folders' times: each takes its source's, deepest first.
     const QHash<QString, qint64> times = foldersToTime(source, existing);
@@ -296,7 +333,7 @@ QCoro::Task<std::optional<QString>> TransferEngine::mergeUpdate(QUuid id, Transf
         QFuture<std::optional<QString>> timing = startLocalFolderTimes(destination, times);
         co_await timing;
     }
-    co_return std::nullopt;
+    co_return outcome;
 }
 
 QCoro::Task<TransferEngine::SourceRemoval> TransferEngine::removeUpdated(TransferSpec spec, UpdatePlan plan)
@@ -316,7 +353,7 @@ QCoro::Task<TransferEngine::SourceRemoval> TransferEngine::removeUpdated(Transfe
         }
     }
     Trash &trash = Platform::instance().trash();
-    if (plan.keptNewer == 0 && plan.blocked == 0)
+    if (plan.keptNewer == 0 && plan.blocked == 0 && plan.changedMeanwhile == 0)
         co_return SourceRemoval{trash.moveToTrash(spec.source)};
     for (const QString &key : std::as_const(identical)) {
         if (const std::optional<QString> failure = trash.moveToTrash(spec.source + key))

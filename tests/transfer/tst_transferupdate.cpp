@@ -10,12 +10,14 @@
 
 #include "bridge/ADB.h"
 #include "model/AppModel.h"
+#include "model/PhoneMerge.h"
 #include "platform/Platform.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -115,6 +117,9 @@ private slots:
     void datesKept_data();
     void datesKept();
     void brokenMergeLeavesTheDestinationAsItWas();
+    void mergeKeepsWhatChangedMeanwhile_data();
+    void mergeKeepsWhatChangedMeanwhile();
+    void updatePullWhereTarReadsNoNames();
     void updateThroughTheRealDaemon();
 
 private:
@@ -130,6 +135,8 @@ private:
     QTemporaryDir m_home;
     QString m_fast;
     QString m_slow;
+    QString m_noTar;
+    QString m_noListTar;
     QString m_serial;
     QString m_phoneDir;
     std::unique_ptr<QTemporaryDir> m_local;
@@ -155,6 +162,26 @@ void TransferUpdateTest::initTestCase()
     slow.throttleMBps = 2;
     m_slow = m_fixture->addPhone(slow);
     QVERIFY2(!m_slow.isEmpty(), qPrintable(m_fixture->errorString()));
+    PhoneOptions noTar;
+    noTar.model = QStringLiteral("NoTarPhone");
+    noTar.missingCommands = QStringList{QStringLiteral("tar")};
+    m_noTar = m_fixture->addPhone(noTar);
+    QVERIFY2(!m_noTar.isEmpty(), qPrintable(m_fixture->errorString()));
+    // A phone whose tar writes and reads streams but takes no list of names (-T).
+    PhoneOptions noListTar;
+    noListTar.model = QStringLiteral("NoListTarPhone");
+    m_noListTar = m_fixture->addPhone(noListTar);
+    QVERIFY2(!m_noListTar.isEmpty(), qPrintable(m_fixture->errorString()));
+    // Its tar is replaced, through its own shell, by one that refuses -T.
+    QProcess shell;
+    shell.start(m_fixture->adbPath(),
+                {"-s", m_noListTar, "shell",
+                 "cd /system/bin && rm tar && echo '#!/system/bin/sh' > tar && "
+                 "echo 'for a in \"$@\"; do if [ \"$a\" = -T ]; then echo \"tar: Unknown option T\" >&2; exit 1; fi; done' >> tar && "
+                 "echo 'exec /system/bin/toybox tar \"$@\"' >> tar && chmod 755 tar && tar -T - -cf - </dev/null; echo \"refused $?\""});
+    QVERIFY(shell.waitForFinished(kPatienceMs));
+    const QByteArray said = shell.readAllStandardOutput() + shell.readAllStandardError();
+    QVERIFY2(said.contains("Unknown option T") && said.contains("refused 1"), said.constData());
     ADB::shared().setCandidatesForTesting({m_fixture->adbPath()});
 }
 
@@ -167,6 +194,7 @@ void TransferUpdateTest::init()
 
 void TransferUpdateTest::cleanup()
 {
+    setBeforeMergeMovesForTesting({});
     if (m_model) {
         m_model->cancelAllTransfers();
         QTRY_VERIFY_WITH_TIMEOUT(!m_model->workerRunning(), 120000);
@@ -417,6 +445,75 @@ void TransferUpdateTest::brokenMergeLeavesTheDestinationAsItWas()
     QCOMPARE(row.state.value(), Case::failed);
     QVERIFY2(row.state.message().contains(QStringLiteral("No space left on device")), qPrintable(row.state.message()));
     QCOMPARE(treeOf(onPhone(m_phoneDir), true), before);
+}
+
+void TransferUpdateTest::mergeKeepsWhatChangedMeanwhile_data()
+{
+    QTest::addColumn<bool>("toPhone");
+    QTest::addColumn<int>("phone"); // 0 tar streams, 1 no tar, 2 a tar that reads no names
+    QTest::newRow("to the phone") << true << 0;
+    QTest::newRow("to the computer") << false << 0;
+    QTest::newRow("to the phone without tar") << true << 1;
+    QTest::newRow("to the computer without tar") << false << 1;
+    QTest::newRow("to the computer, a tar that reads no names") << false << 2;
+}
+
+// A move with Update after which, before the merge's move, a file appears at the destination
+// where the walk found none and an older one there is rewritten: both stay as they are now,
+// their originals stay at the source, the rest is merged, and the row says what was left.
+void TransferUpdateTest::mergeKeepsWhatChangedMeanwhile()
+{
+    QFETCH(bool, toPhone);
+    QFETCH(int, phone);
+    usePhone(phone == 0 ? m_fast : phone == 1 ? m_noTar : m_noListTar);
+    const QString from = toPhone ? m_local->filePath("from") : m_phoneDir + "/from";
+    const QString to = toPhone ? m_phoneDir + "/to" : m_local->filePath("to");
+    const QString fromHost = toPhone ? from : onPhone(from);
+    const QString toHost = toPhone ? onPhone(to) : to;
+    writeFile(fromHost + "/m/appears.txt", "mine", t0);
+    writeFile(fromHost + "/m/rewritten.txt", "mine, newer", t0 + 100);
+    writeFile(fromHost + "/m/older.txt", "mine, newer", t0 + 100);
+    writeFile(fromHost + "/m/sub/missing.txt", "missing", t0);
+    writeFile(toHost + "/m/rewritten.txt", "old", t0);
+    writeFile(toHost + "/m/older.txt", "old", t0);
+    const auto done = std::make_shared<bool>(false);
+    setBeforeMergeMovesForTesting([=] {
+        if (std::exchange(*done, true))
+            return;
+        writeFile(toHost + "/m/appears.txt", "theirs", t0 + 500);
+        writeFile(toHost + "/m/rewritten.txt", "rewritten", t0 + 600);
+    });
+
+    copy(toPhone, from, to, "m", ConflictResolution::update, true, 1);
+    const TransferJob row = m_model->transfers().first();
+    QVERIFY2(row.state.value() == Case::done, qPrintable(describeTransfers(*m_model)));
+    QCOMPARE(row.detail,
+             QStringLiteral("0 already there \u00B7 2 copied \u00B7 2 not copied (changed at the destination meanwhile)")
+                 + (toPhone ? QString() : QStringLiteral(" \u00B7 2 items left on the phone")));
+    QCOMPARE(treeOf(toHost), (QStringList{"m/", "m/appears.txt=6", "m/older.txt=11", "m/rewritten.txt=9", "m/sub/",
+                                          "m/sub/missing.txt=7"}));
+    QCOMPARE(contentOf(toHost + "/m/appears.txt"), QStringLiteral("theirs"));
+    QCOMPARE(contentOf(toHost + "/m/rewritten.txt"), QStringLiteral("rewritten"));
+    QCOMPARE(timeOf(toHost + "/m/older.txt"), t0 + 100);
+    if (toPhone) {
+        QCOMPARE(m_platform->trash->paths, (QStringList{fromHost + "/m/older.txt", fromHost + "/m/sub/missing.txt"}));
+    } else {
+        QCOMPARE(treeOf(fromHost), (QStringList{"m/", "m/appears.txt=4", "m/rewritten.txt=11"}));
+    }
+}
+
+// A phone whose tar cannot read the names to write: an Update pull copies the files the plain
+// way, with their times.
+void TransferUpdateTest::updatePullWhereTarReadsNoNames()
+{
+    usePhone(m_noListTar);
+    makeDatedTree(onPhone(m_phoneDir + "/dated"));
+    writeFile(m_local->filePath("to/dated/top.txt"), "top", t0 - 86400 * 400);
+    copy(false, m_phoneDir, m_local->filePath("to"), "dated", ConflictResolution::update, false, 1);
+    const TransferJob row = m_model->transfers().first();
+    QVERIFY2(row.state.value() == Case::done, qPrintable(describeTransfers(*m_model)));
+    QCOMPARE(row.detail, QStringLiteral("1 already there \u00B7 2 copied"));
+    QCOMPARE(treeOf(m_local->filePath("to/dated"), true), treeOf(onPhone(m_phoneDir + "/dated"), true));
 }
 
 // Debian's real adbd serves the folder: an Update merges a folder both ways with the times

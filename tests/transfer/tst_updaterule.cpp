@@ -4,6 +4,7 @@
 #include "bridge/StampedInventory.h"
 #include "model/transfer/UpdateRule.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -134,6 +135,18 @@ private slots:
         QCOMPARE(updateNote(plan, true), QStringLiteral("3,465 already there \u00B7 1,622 copied"));
     }
 
+    // Files a merge left because the destination changed meanwhile are no longer copies (a
+    // move keeps their originals) and the note says why.
+    void keptMeanwhileIsCountedApart()
+    {
+        UpdatePlan plan;
+        plan.same = QStringList{"/s"};
+        plan.copies = QStringList{"/a", "/b", "/c"};
+        const UpdatePlan done = withKept(plan, {"/c", "/a"});
+        QCOMPARE(done.copies, QStringList{"/b"});
+        QCOMPARE(updateNote(done, true),
+                 QStringLiteral("1 already there \u00B7 1 copied \u00B7 2 not copied (changed at the destination meanwhile)"));
+    }
     void parse_data()
     {
         QTest::addColumn<QString>("output");
@@ -232,7 +245,7 @@ private slots:
         QTemporaryDir dir;
         const QString bin = dir.filePath(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(bin));
-        for (const char *tool : {"find", "ls", "mkdir", "mv", "rm", "touch"})
+        for (const char *tool : {"find", "ls", "mkdir", "mv", "printf", "rm", "stat", "touch"})
             QVERIFY(QFile::link(toybox, bin + QLatin1Char('/') + QLatin1String(tool)));
         auto run = [&](const QString &command) {
             QProcess shell;
@@ -258,7 +271,9 @@ private slots:
         older.write("older one");
         older.close();
 
-        run(moveStagedCommand(staging + QStringLiteral("/sub"), target + QStringLiteral("/sub")));
+        const qint64 olderTime = QFileInfo(older.fileName()).lastModified().toSecsSinceEpoch();
+        run(moveStagedCommand(staging + QStringLiteral("/sub"), target + QStringLiteral("/sub"),
+                              {ReplacedFile{QStringLiteral("a"), FileStamp{9, olderTime}}}));
         QCOMPARE(QDir(staging + QStringLiteral("/sub")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{});
         QCOMPARE(QDir(target + QStringLiteral("/sub")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -285,13 +300,108 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("staged");
         }
-        const QStringList settle = settleStagedCommands(streamed, target, foldersOf(keys), times, true);
+        const QStringList settle = settleStagedCommands(streamed, target, foldersOf(keys), {}, times, true);
         QCOMPARE(settle.size(), 1);
         const auto [settleOutput, settleError] = run(settle.first());
         QVERIFY2(settleError.isEmpty(), qPrintable(settleOutput + settleError));
         QVERIFY(!QFileInfo::exists(streamed));
         for (const QString &key : keys)
             QCOMPARE(QFileInfo(target + key).size(), 6);
+    }
+
+    void staleMoves_data()
+    {
+        QTest::addColumn<QString>("there");    // the destination's file at the move: "" none, "/" a folder
+        QTest::addColumn<qint64>("thereTime");
+        QTest::addColumn<qint64>("walkedSize"); // -1: the walk found the name free
+        QTest::addColumn<bool>("plainMv");     // the phone's mv lacks -n
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("kept");
+        const qint64 t = 1'577'934'245;
+        QTest::newRow("a free name") << "" << t << qint64(-1) << false << "staged" << false;
+        QTest::newRow("a name taken meanwhile") << "theirs" << t << qint64(-1) << false << "theirs" << true;
+        QTest::newRow("a name taken meanwhile, mv without -n") << "theirs" << t << qint64(-1) << true << "theirs" << true;
+        QTest::newRow("a free name, mv without -n") << "" << t << qint64(-1) << true << "staged" << false;
+        QTest::newRow("a folder took the name meanwhile") << "/" << t << qint64(-1) << false << "/" << true;
+        QTest::newRow("older, as walked") << "old" << t << qint64(3) << false << "staged" << false;
+        QTest::newRow("older, rewritten meanwhile") << "older" << t << qint64(3) << false << "older" << true;
+        QTest::newRow("older, touched meanwhile") << "old" << t + 60 << qint64(3) << false << "old" << true;
+        QTest::newRow("older, gone meanwhile") << "" << t << qint64(3) << false << "staged" << false;
+    }
+    // A merge's moves on the phone's own shell (mksh and toybox) replace only what the walk
+    // compared: a name that was free is taken only while still free, an older file replaced
+    // only while unchanged; what is left is reported and its staged copy goes, and the
+    // folder's other files move all the same.
+    void staleMoves()
+    {
+        QFETCH(QString, there);
+        QFETCH(qint64, thereTime);
+        QFETCH(qint64, walkedSize);
+        QFETCH(bool, plainMv);
+        QFETCH(QString, after);
+        QFETCH(bool, kept);
+        const QString mksh = QStandardPaths::findExecutable(QStringLiteral("mksh"));
+        const QString toybox = QStandardPaths::findExecutable(QStringLiteral("toybox"));
+        if (mksh.isEmpty() || toybox.isEmpty())
+            QSKIP("needs mksh and toybox");
+        QTemporaryDir dir;
+        const QString bin = dir.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        for (const char *tool : {"mkdir", "printf", "rm", "stat", "toybox"})
+            QVERIFY(QFile::link(toybox, bin + QLatin1Char('/') + QLatin1String(tool)));
+        QFile mv(bin + QStringLiteral("/mv"));
+        QVERIFY(mv.open(QIODevice::WriteOnly));
+        mv.write(plainMv ? "#!" + mksh.toUtf8() + "\ncase $1 in -n) echo 'mv: Unknown option n' >&2; exit 1;; esac\n"
+                                                  "exec toybox mv \"$@\"\n"
+                         : "#!" + mksh.toUtf8() + "\nexec toybox mv \"$@\"\n");
+        mv.close();
+        QVERIFY(mv.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        auto write = [](const QString &path, const QByteArray &content, qint64 time) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(time), QFileDevice::FileModificationTime));
+        };
+        // A name that starts with a dash and holds a quote; a second file of the folder that
+        // moves as usual.
+        const QString name = QStringLiteral("-it's.txt");
+        const QString staging = dir.filePath(QStringLiteral(".staging"));
+        const QString target = dir.filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkpath(staging + QStringLiteral("/0")));
+        QVERIFY(QDir().mkpath(target));
+        write(staging + QStringLiteral("/0/") + name, "staged", 1'600'000'000);
+        write(staging + QStringLiteral("/0/other"), "other", 1'600'000'000);
+        if (there == QLatin1String("/"))
+            QVERIFY(QDir().mkpath(target + QLatin1Char('/') + name));
+        else if (!there.isEmpty())
+            write(target + QLatin1Char('/') + name, there.toUtf8(), thereTime);
+        QHash<QString, FileStamp> replaced;
+        if (walkedSize >= 0)
+            replaced.insert(QLatin1Char('/') + name, FileStamp{walkedSize, 1'577'934'245});
+
+        const QStringList commands = settleStagedCommands(staging, target, {QString()}, replaced, {}, false);
+        QCOMPARE(commands.size(), 1);
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), bin);
+        shell.setProcessEnvironment(environment);
+        shell.start(mksh, {QStringLiteral("-c"), commands.first()});
+        QVERIFY(shell.waitForFinished());
+        const QString output = QString::fromUtf8(shell.readAllStandardOutput());
+        QVERIFY2(shell.exitCode() == 0, qPrintable(output + shell.readAllStandardError()));
+
+        QCOMPARE(keptByMoves(output), kept ? QList<KeptFile>({KeptFile{0, name}}) : QList<KeptFile>());
+        QFile result(target + QLatin1Char('/') + name);
+        if (after == QLatin1String("/")) {
+            QVERIFY(QFileInfo(result.fileName()).isDir());
+        } else {
+            QVERIFY(result.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(result.readAll()), after);
+        }
+        QCOMPARE(QFileInfo(target + QStringLiteral("/other")).size(), 5);
+        QCOMPARE(QDir(staging + QStringLiteral("/0")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
     }
 };
 

@@ -63,6 +63,13 @@ UpdatePlan updatePlan(const StampedInventory &source, const StampedInventory &de
     return plan;
 }
 
+UpdatePlan withKept(UpdatePlan plan, const QStringList &kept)
+{
+    for (const QString &key : kept)
+        plan.changedMeanwhile += plan.copies.removeAll(key);
+    return plan;
+}
+
 QString updateNote(const UpdatePlan &plan, bool isFolder)
 {
     if (!isFolder) {
@@ -82,5 +89,7 @@ QString updateNote(const UpdatePlan &plan, bool isFolder)
                 + (plan.keptNewer == 1 ? QStringLiteral(" newer copy kept") : QStringLiteral(" newer copies kept"));
     if (plan.blocked > 0)
         parts << grouped(plan.blocked) + QStringLiteral(" not copied (a folder or file has the name)");
+    if (plan.changedMeanwhile > 0)
+        parts << grouped(plan.changedMeanwhile) + QStringLiteral(" not copied (changed at the destination meanwhile)");
     return parts.join(QStringLiteral(" \u00B7 "));
 }

@@ -29,12 +29,20 @@ struct UpdatePlan
     // Files that cannot be copied because a folder has the file's name at the destination
     // or a file has the name of one of its folders.
     qint64 blocked = 0;
+    // Files of `copies` the merge did not copy after all: the destination's copy changed, or
+    // one appeared, after the walk compared them; the destination keeps what it has.
+    qint64 changedMeanwhile = 0;
 
     bool operator==(const UpdatePlan &) const = default;
 };
 
 UpdatePlan updatePlan(const StampedInventory &source, const StampedInventory &destination);
 
+// `plan` once its merge left the files `kept` at the destination as it found them: they are
+// no longer among its copies (so a move keeps their originals) and are counted apart.
+UpdatePlan withKept(UpdatePlan plan, const QStringList &kept);
+
 // The row's note once an Update has ended: for a file what was kept ("Already there", "Kept
-// the newer copy"), for a folder the counts ("3,465 already there · 1,622 copied").
+// the newer copy"), for a folder the counts ("3,465 already there · 1,622 copied"), with
+// what was kept and why after them.
 QString updateNote(const UpdatePlan &plan, bool isFolder);
