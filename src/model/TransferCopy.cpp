@@ -250,12 +250,13 @@ SettleStep settleStepOf(const TransferSpec &spec, const QString &temporary)
 QCoro::Task<QList<SettleOutcome>> settleOnPhone(QString serial, QList<SettleStep> steps)
 {
     QList<SettleOutcome> outcomes;
+    const SettleVia via = co_await ADB::shared().settleVia(serial);
     while (!steps.isEmpty()) {
-        const QList<SettleStep> run = steps.first(settleStepsPerRun(steps));
+        const QList<SettleStep> run = steps.first(settleStepsPerRun(steps, via));
         steps.remove(0, run.size());
         QString failure;
         try {
-            outcomes << co_await ADB::shared().settle(serial, run);
+            outcomes << co_await ADB::shared().settle(serial, run, via);
             continue;
         } catch (const ADBError &error) {
             failure = error.message();

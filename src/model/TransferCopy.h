@@ -47,7 +47,7 @@ QCoro::Task<SettleOutcome> settleOnComputer(TransferSpec spec, QString temporary
 // The step that gives the copy of `spec` finished at `temporary` its destination's name.
 SettleStep settleStepOf(const TransferSpec &spec, const QString &temporary);
 // Gives finished copies on the phone `serial` their destinations' names, in order, in as few
-// shell runs as the length of a command allows; for each, how it ended.
+// shell runs as the phone's way of taking a script allows (ADB::settleVia); for each, how it ended.
 QCoro::Task<QList<SettleOutcome>> settleOnPhone(QString serial, QList<SettleStep> steps);
 
 // Waits until the size of a copy on the phone has stopped changing (after a cancelled push

@@ -130,7 +130,7 @@ qsizetype TransferEngine::settleRunSize(const QList<SettlingCopy> &waiting)
             steps << settleStepOf(copy.spec, copy.written);
     }
     // The copies up to the last step that fits, with those cancelled among them.
-    qsizetype stepsLeft = settleStepsPerRun(steps);
+    qsizetype stepsLeft = settleStepsPerRun(steps, ADB::shared().knownSettleVia(serial));
     qsizetype size = 0;
     for (; size < samePhone; ++size) {
         if (waiting.at(size).token->isCancelled())
@@ -172,6 +172,10 @@ QCoro::Task<> TransferEngine::settleWhileJobsRun()
     const QPointer<TransferEngine> alive(this);
     const StopWhenDone done{m_settlesDone};
     while (!m_settling.isEmpty()) {
+        // How long a run may be depends on how the phone takes the script.
+        co_await ADB::shared().settleVia(m_settling.first().spec.serial);
+        if (!alive)
+            co_return;
         // No copy is running or waiting that could join the run: it starts at once.
         const bool moreMayCome = !m_queue.isEmpty() || !m_copyingJob.isNull();
         if (!m_settlesHurried && moreMayCome && settleRunSize(m_settling) == m_settling.size()) {
