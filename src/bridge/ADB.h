@@ -107,8 +107,9 @@ public:
     // Gives finished copies their destinations' names in one shell run (settleCommand's
     // rule), its script carried as `via` says, in order; for each step how it ended (a
     // failure with its reason). The steps are to fit one run (settleStepsPerRun).
+    // The folders `thenRemoveEmpty` are removed after the steps where they are empty.
     QCoro::Task<QList<SettleOutcome>> settle(QString serial, QList<SettleStep> steps,
-                                             SettleVia via = SettleVia::commandLine);
+                                             SettleVia via = SettleVia::commandLine, QStringList thenRemoveEmpty = {});
     // How settle scripts reach the phone `serial`: on standard input where its adb speaks
     // shell protocol 2 (only then does the phone's shell see its input end), else on the
     // command line. Asked once per serial (adb's own list of the phone's features, no round

@@ -76,7 +76,8 @@ QCoro::Task<> ADB::rename(QString serial, QString from, QString to)
         throw ADBError::failed(text);
 }
 
-QCoro::Task<QList<SettleOutcome>> ADB::settle(QString serial, QList<SettleStep> steps, SettleVia via)
+QCoro::Task<QList<SettleOutcome>> ADB::settle(QString serial, QList<SettleStep> steps, SettleVia via,
+                                              QStringList thenRemoveEmpty)
 {
     const QString marker = newSettleMarker();
     ProcessResult result;
@@ -85,10 +86,12 @@ QCoro::Task<QList<SettleOutcome>> ADB::settle(QString serial, QList<SettleStep> 
         const QStringList args{QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("-T"),
                                settleInputCommand()};
         ChildStreams streams;
-        streams.feedInput = [script = settleCommand(steps, marker).toUtf8()]() mutable { return std::exchange(script, QByteArray()); };
+        streams.feedInput = [script = settleCommand(steps, marker, thenRemoveEmpty).toUtf8()]() mutable {
+            return std::exchange(script, QByteArray());
+        };
         result = co_await run(args, {}, {}, RunMode::Pipes, {}, std::move(streams));
     } else {
-        result = co_await shell(serial, settleCommand(steps, marker));
+        result = co_await shell(serial, settleCommand(steps, marker, thenRemoveEmpty));
     }
     QList<SettleOutcome> outcomes = settleOutcomes(result.output, steps.size(), marker);
     for (SettleOutcome &outcome : outcomes) {

@@ -105,7 +105,7 @@ QString newSettleMarker()
     return markerPrefix + QUuid::createUuid().toString(QUuid::Id128);
 }
 
-QString settleCommand(const QList<SettleStep> &steps, const QString &marker)
+QString settleCommand(const QList<SettleStep> &steps, const QString &marker, const QStringList &thenRemoveEmpty)
 {
     QString command = functions(marker);
     const SettleStep *previous = nullptr;
@@ -113,7 +113,10 @@ QString settleCommand(const QList<SettleStep> &steps, const QString &marker)
         command += stepCommand(previous, step);
         previous = &step;
     }
-    return command + closeGroup(previous);
+    command += closeGroup(previous);
+    for (const QString &folder : thenRemoveEmpty)
+        command += QStringLiteral("rmdir ") + shellQuote(folder) + QStringLiteral(" 2>/dev/null; ");
+    return command;
 }
 
 QString settleInputCommand()

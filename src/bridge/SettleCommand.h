@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -45,7 +46,9 @@ struct SettleOutcome
 // name. Each step's messages are
 // followed by a line of its own with `marker` and the step's status; a marker no file name
 // can contain (a random one per command) keeps a crafted name from passing for that line.
-QString settleCommand(const QList<SettleStep> &steps, const QString &marker);
+// After the steps, each of the folders `thenRemoveEmpty` is removed if it is empty (silently
+// kept otherwise): a batch's staging folder goes in the run that settles its last items.
+QString settleCommand(const QList<SettleStep> &steps, const QString &marker, const QStringList &thenRemoveEmpty = {});
 
 // A fresh random marker for one settleCommand run.
 QString newSettleMarker();

@@ -519,6 +519,8 @@ QCoro::Task<> TransferEngine::settlePulled(BatchItem item, QString written)
 
 QCoro::Task<> TransferEngine::removeStaging(TransferSpec spec, BatchStagings::Ended staging)
 {
+    if (staging.removed)
+        co_return;
     if (writtenOnPhone(spec))
         co_await discardOnPhone(spec.serial, staging.path, true, staging.afterCancel);
     else

@@ -179,6 +179,9 @@ void BatchPlanTest::aBatchSettlesInFewShellRuns()
     QTemporaryDir dir;
     const QString staging = dir.filePath(batchStagingName(QStringLiteral("0badcafe")));
     QVERIFY(QDir().mkpath(staging));
+    // On standard input the run also removes the staging folders it was given that are empty.
+    const QString emptied = dir.filePath(batchStagingName(QStringLiteral("0e0e0e0e")));
+    QVERIFY(QDir().mkpath(emptied));
     QList<SettleStep> steps;
     for (int i = 0; i < 300; ++i) {
         const QString name = QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
@@ -200,11 +203,12 @@ void BatchPlanTest::aBatchSettlesInFewShellRuns()
         const QList<SettleStep> run = left.first(settleStepsPerRun(left, via));
         left.remove(0, run.size());
         const QString marker = newSettleMarker();
-        const QString script = settleCommand(run, marker);
         if (via == SettleVia::input) {
+            const QString script = settleCommand(run, marker, {staging, emptied});
             outcomes << settleOutcomes(runPhoneShell(settleInputCommand(), script.toUtf8()), run.size(), marker);
             continue;
         }
+        const QString script = settleCommand(run, marker);
         QVERIFY2(script.toUtf8().size() <= 4000, qPrintable(QString::number(script.toUtf8().size())));
         outcomes << settleOutcomes(runPhoneShell(script), run.size(), marker);
     }
@@ -217,6 +221,7 @@ void BatchPlanTest::aBatchSettlesInFewShellRuns()
     QCOMPARE(readText(dir.filePath("odd 2.bin")), QByteArray("odd"));
     QCOMPARE(readText(dir.filePath("two\nlines.jpg")), QByteArray("two\nlines.jpg"));
     QCOMPARE(QDir(staging).entryList(QDir::Files), QStringList{"IMG_0007.jpg"});
+    QCOMPARE(QFileInfo::exists(emptied), via == SettleVia::commandLine);
 }
 
 QTEST_GUILESS_MAIN(BatchPlanTest)
