@@ -105,9 +105,19 @@ public:
     // moved into an existing folder.
     QCoro::Task<> rename(QString serial, QString from, QString to);
     // Gives finished copies their destinations' names in one shell run (settleCommand's
-    // rule), in order; for each step how it ended (a failure with its reason). The steps are
-    // to fit one run (settleStepsPerRun).
-    QCoro::Task<QList<SettleOutcome>> settle(QString serial, QList<SettleStep> steps);
+    // rule), its script carried as `via` says, in order; for each step how it ended (a
+    // failure with its reason). The steps are to fit one run (settleStepsPerRun).
+    // The folders `thenRemoveEmpty` are removed after the steps where they are empty.
+    QCoro::Task<QList<SettleOutcome>> settle(QString serial, QList<SettleStep> steps,
+                                             SettleVia via = SettleVia::commandLine, QStringList thenRemoveEmpty = {});
+    // How settle scripts reach the phone `serial`: on standard input where its adb speaks
+    // shell protocol 2 (only then does the phone's shell see its input end), else on the
+    // command line. Asked once per serial (adb's own list of the phone's features, no round
+    // trip to the phone) and remembered; an adb that could not answer is asked again next
+    // time. Never throws.
+    QCoro::Task<SettleVia> settleVia(QString serial);
+    // settleVia's answer when it has been given for `serial`, else the command line.
+    SettleVia knownSettleVia(const QString &serial) const;
     // The names in the folder `dir`, as existingNames; throws ADBError with the reason
     // (lookupFailureReason) when the folder could not be read, so a failure is never taken
     // for an empty folder.
@@ -219,8 +229,9 @@ private:
     QMutex m_lookupLock;
     QStringList m_candidates = defaultCandidates();
     bool m_lookedUp = false;
-    // streamsFolders' answers by serial (main thread only).
+    // streamsFolders' and settleVia's answers by serial (main thread only).
     QHash<QString, bool> m_streamsFolders;
+    QHash<QString, SettleVia> m_settleVia;
     std::optional<bool> m_pipelinesPushes;
     std::optional<QString> m_executable;
 };

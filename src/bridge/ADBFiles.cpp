@@ -10,6 +10,9 @@
 #include "bridge/StatOutput.h"
 #include "bridge/TextLines.h"
 
+#include <algorithm>
+#include <utility>
+
 
 QCoro::Task<QList<FileEntry>> ADB::list(QString serial, QString path, bool showHidden)
 {
@@ -73,10 +76,23 @@ QCoro::Task<> ADB::rename(QString serial, QString from, QString to)
         throw ADBError::failed(text);
 }
 
-QCoro::Task<QList<SettleOutcome>> ADB::settle(QString serial, QList<SettleStep> steps)
+QCoro::Task<QList<SettleOutcome>> ADB::settle(QString serial, QList<SettleStep> steps, SettleVia via,
+                                              QStringList thenRemoveEmpty)
 {
     const QString marker = newSettleMarker();
-    const ProcessResult result = co_await shell(serial, settleCommand(steps, marker));
+    ProcessResult result;
+    if (via == SettleVia::input) {
+        // Without a terminal (-T) the phone's shell sees the script's end and the status comes apart.
+        const QStringList args{QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("-T"),
+                               settleInputCommand()};
+        ChildStreams streams;
+        streams.feedInput = [script = settleCommand(steps, marker, thenRemoveEmpty).toUtf8()]() mutable {
+            return std::exchange(script, QByteArray());
+        };
+        result = co_await run(args, {}, {}, RunMode::Pipes, {}, std::move(streams));
+    } else {
+        result = co_await shell(serial, settleCommand(steps, marker, thenRemoveEmpty));
+    }
     QList<SettleOutcome> outcomes = settleOutcomes(result.output, steps.size(), marker);
     for (SettleOutcome &outcome : outcomes) {
         if (outcome.kind != SettleOutcome::Kind::failed)
@@ -85,6 +101,33 @@ QCoro::Task<QList<SettleOutcome>> ADB::settle(QString serial, QList<SettleStep> 
         outcome.message = ADB::lastMeaningfulLine(trimBlanks(outcome.message).isEmpty() ? result.error : outcome.message);
     }
     co_return outcomes;
+}
+
+QCoro::Task<SettleVia> ADB::settleVia(QString serial)
+{
+    const auto known = m_settleVia.constFind(serial);
+    if (known != m_settleVia.constEnd())
+        co_return *known;
+    try {
+        const QStringList args{QStringLiteral("-s"), serial, QStringLiteral("features")};
+        const ProcessResult result = co_await run(args);
+        if (result.status != 0)
+            co_return SettleVia::commandLine;
+        const QStringList features = result.output.split(QLatin1Char('\n'));
+        const bool input = std::any_of(features.cbegin(), features.cend(), [](const QString &feature) {
+            return feature.trimmed() == QLatin1String("shell_v2");
+        });
+        const SettleVia via = input ? SettleVia::input : SettleVia::commandLine;
+        m_settleVia.insert(serial, via);
+        co_return via;
+    } catch (const std::exception &) {
+        co_return SettleVia::commandLine;
+    }
+}
+
+SettleVia ADB::knownSettleVia(const QString &serial) const
+{
+    return m_settleVia.value(serial, SettleVia::commandLine);
 }
 
 QCoro::Task<QSet<QString>> ADB::namesIn(QString serial, QString dir)

@@ -10,6 +10,9 @@ namespace {
 
 // adb of older phones takes a shell command of at most 4 KiB, its service prefix included.
 constexpr qsizetype mostCommandBytes = 4000;
+// A script on standard input is held whole by the phone's shell: a bound well above a batch
+// of a thousand long names.
+constexpr qsizetype mostInputBytes = 4 * 1024 * 1024;
 
 const QString markerPrefix = QStringLiteral("tessary-settle-");
 
@@ -102,7 +105,7 @@ QString newSettleMarker()
     return markerPrefix + QUuid::createUuid().toString(QUuid::Id128);
 }
 
-QString settleCommand(const QList<SettleStep> &steps, const QString &marker)
+QString settleCommand(const QList<SettleStep> &steps, const QString &marker, const QStringList &thenRemoveEmpty)
 {
     QString command = functions(marker);
     const SettleStep *previous = nullptr;
@@ -110,11 +113,20 @@ QString settleCommand(const QList<SettleStep> &steps, const QString &marker)
         command += stepCommand(previous, step);
         previous = &step;
     }
-    return command + closeGroup(previous);
+    command += closeGroup(previous);
+    for (const QString &folder : thenRemoveEmpty)
+        command += QStringLiteral("rmdir ") + shellQuote(folder) + QStringLiteral(" 2>/dev/null; ");
+    return command;
 }
 
-qsizetype settleStepsPerRun(const QList<SettleStep> &steps)
+QString settleInputCommand()
 {
+    return QStringLiteral("eval \"$(cat)\"");
+}
+
+qsizetype settleStepsPerRun(const QList<SettleStep> &steps, SettleVia via)
+{
+    const qsizetype most = via == SettleVia::input ? mostInputBytes : mostCommandBytes;
     // A marker of the same length as newSettleMarker's: the prefix and 32 hexadecimal digits.
     const QString sameLength(markerPrefix.size() + 32, QLatin1Char('x'));
     qsizetype bytes = functions(sameLength).toUtf8().size();
@@ -122,7 +134,7 @@ qsizetype settleStepsPerRun(const QList<SettleStep> &steps)
     const SettleStep *previous = nullptr;
     for (const SettleStep &step : steps) {
         bytes += stepCommand(previous, step).toUtf8().size();
-        if (taken > 0 && bytes + closeGroup(&step).toUtf8().size() > mostCommandBytes)
+        if (taken > 0 && bytes + closeGroup(&step).toUtf8().size() > most)
             break;
         ++taken;
         previous = &step;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -45,14 +46,25 @@ struct SettleOutcome
 // name. Each step's messages are
 // followed by a line of its own with `marker` and the step's status; a marker no file name
 // can contain (a random one per command) keeps a crafted name from passing for that line.
-QString settleCommand(const QList<SettleStep> &steps, const QString &marker);
+// After the steps, each of the folders `thenRemoveEmpty` is removed if it is empty (silently
+// kept otherwise): a batch's staging folder goes in the run that settles its last items.
+QString settleCommand(const QList<SettleStep> &steps, const QString &marker, const QStringList &thenRemoveEmpty = {});
 
 // A fresh random marker for one settleCommand run.
 QString newSettleMarker();
 
-// How many of the leading `steps` one settleCommand run takes: as many as keep the command
-// within what adb of any phone accepts, and always the first.
-qsizetype settleStepsPerRun(const QList<SettleStep> &steps);
+// How a settle script reaches the phone's shell: as adb's command, which adb of older phones
+// cuts at 4 KiB, or on the shell's standard input (shell protocol 2, Android 7 and later),
+// which takes a whole batch, read by settleInputCommand.
+enum class SettleVia { commandLine, input };
+
+// The command that has the phone's own shell run the script that arrives on its standard
+// input, read whole before any of it runs (the script's quoted names may hold line breaks).
+QString settleInputCommand();
+
+// How many of the leading `steps` one settleCommand run takes: as many as keep the script
+// within what `via` carries, and always the first.
+qsizetype settleStepsPerRun(const QList<SettleStep> &steps, SettleVia via = SettleVia::commandLine);
 
 // For each of the `count` steps, from settleCommand's output, how it ended; a step whose
 // line is missing (the output was cut off) failed.

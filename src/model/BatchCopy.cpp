@@ -43,6 +43,7 @@ struct Staging
 {
     qsizetype items = 0;
     bool cancelled = false;
+    bool removed = false;
 };
 
 QHash<QString, Staging> &stagings()
@@ -174,7 +175,7 @@ namespace BatchStagings {
 
 void open(const QString &serial, const QString &path, qsizetype items)
 {
-    stagings().insert(stagingKey(serial, path), Staging{items, false});
+    stagings().insert(stagingKey(serial, path), Staging{items, false, false});
     LiveCopies::add(serial, path);
 }
 
@@ -185,18 +186,27 @@ void markCancelled(const QString &serial, const QString &path)
         found->cancelled = true;
 }
 
-namespace {
-
 QString stagingOf(const QString &written)
 {
     return written.left(std::max<qsizetype>(written.lastIndexOf(QLatin1Char('/')), 0));
 }
 
-}
-
 bool holds(const QString &serial, const QString &written)
 {
     return stagings().contains(stagingKey(serial, stagingOf(written)));
+}
+
+qsizetype itemsLeft(const QString &serial, const QString &path)
+{
+    const auto found = stagings().constFind(stagingKey(serial, path));
+    return found == stagings().cend() || found->cancelled ? 0 : found->items;
+}
+
+void markRemoved(const QString &serial, const QString &path)
+{
+    const auto found = stagings().find(stagingKey(serial, path));
+    if (found != stagings().end())
+        found->removed = true;
 }
 
 std::optional<Ended> release(const QString &serial, const QString &written)
@@ -207,7 +217,7 @@ std::optional<Ended> release(const QString &serial, const QString &written)
         return std::nullopt;
     if (--found->items > 0)
         return std::nullopt;
-    const Ended ended{path, found->cancelled};
+    const Ended ended{path, found->cancelled, found->removed};
     stagings().erase(found);
     LiveCopies::remove(serial, path);
     return ended;

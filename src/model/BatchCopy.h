@@ -64,11 +64,20 @@ void markCancelled(const QString &serial, const QString &path);
 
 // Whether `written` on the phone `serial` lies in one of the staging folders.
 bool holds(const QString &serial, const QString &written);
+// The staging folder that holds `written` (whether or not it is one).
+QString stagingOf(const QString &written);
+// How many items of the staging folder `path` have not ended; 0 as well for a folder that is
+// not open or whose run was cancelled (it is removed only once its size stands still).
+qsizetype itemsLeft(const QString &serial, const QString &path);
+// The settle run of its last items removed the staging folder `path`, empty by then.
+void markRemoved(const QString &serial, const QString &path);
 
 struct Ended
 {
     QString path;
     bool afterCancel = false;
+    // Gone already: nothing is left to remove.
+    bool removed = false;
 };
 // The item written at `written` has ended; when it was the last of its staging folder, that
 // folder, which its caller removes.

@@ -247,15 +247,20 @@ SettleStep settleStepOf(const TransferSpec &spec, const QString &temporary)
     return {temporary, destinationPath(spec), QFileInfo(spec.source).isDir(), spec.replace};
 }
 
-QCoro::Task<QList<SettleOutcome>> settleOnPhone(QString serial, QList<SettleStep> steps)
+QCoro::Task<QList<SettleOutcome>> settleOnPhone(QString serial, QList<SettleStep> steps, QStringList thenRemoveEmpty)
 {
     QList<SettleOutcome> outcomes;
+    const SettleVia via = co_await ADB::shared().settleVia(serial);
+    // A command line has no room to spare for them.
+    if (via == SettleVia::commandLine)
+        thenRemoveEmpty.clear();
     while (!steps.isEmpty()) {
-        const QList<SettleStep> run = steps.first(settleStepsPerRun(steps));
+        const QList<SettleStep> run = steps.first(settleStepsPerRun(steps, via));
         steps.remove(0, run.size());
+        const QStringList folders = steps.isEmpty() ? thenRemoveEmpty : QStringList();
         QString failure;
         try {
-            outcomes << co_await ADB::shared().settle(serial, run);
+            outcomes << co_await ADB::shared().settle(serial, run, via, folders);
             continue;
         } catch (const ADBError &error) {
             failure = error.message();

@@ -47,8 +47,11 @@ QCoro::Task<SettleOutcome> settleOnComputer(TransferSpec spec, QString temporary
 // The step that gives the copy of `spec` finished at `temporary` its destination's name.
 SettleStep settleStepOf(const TransferSpec &spec, const QString &temporary);
 // Gives finished copies on the phone `serial` their destinations' names, in order, in as few
-// shell runs as the length of a command allows; for each, how it ended.
-QCoro::Task<QList<SettleOutcome>> settleOnPhone(QString serial, QList<SettleStep> steps);
+// shell runs as the phone's way of taking a script allows (ADB::settleVia); for each, how it ended.
+// Where the script goes on standard input, the folders `thenRemoveEmpty` are removed after the
+// steps, in the same run, where they are empty (on the command line nothing is tried: whoever
+// gave them removes them).
+QCoro::Task<QList<SettleOutcome>> settleOnPhone(QString serial, QList<SettleStep> steps, QStringList thenRemoveEmpty = {});
 
 // Waits until the size of a copy on the phone has stopped changing (after a cancelled push
 // the phone still receives what adb had already sent) and returns it; 0 when it cannot be

@@ -10,6 +10,7 @@
 #include "model/AppModel.h"
 
 #include "bridge/ADB.h"
+#include "model/BatchCopy.h"
 #include "model/StopHandle.h"
 #include "model/TransferCopy.h"
 #include "model/transfer/Naming.h"
@@ -130,7 +131,7 @@ qsizetype TransferEngine::settleRunSize(const QList<SettlingCopy> &waiting)
             steps << settleStepOf(copy.spec, copy.written);
     }
     // The copies up to the last step that fits, with those cancelled among them.
-    qsizetype stepsLeft = settleStepsPerRun(steps);
+    qsizetype stepsLeft = settleStepsPerRun(steps, ADB::shared().knownSettleVia(serial));
     qsizetype size = 0;
     for (; size < samePhone; ++size) {
         if (waiting.at(size).token->isCancelled())
@@ -172,6 +173,10 @@ QCoro::Task<> TransferEngine::settleWhileJobsRun()
     const QPointer<TransferEngine> alive(this);
     const StopWhenDone done{m_settlesDone};
     while (!m_settling.isEmpty()) {
+        // How long a run may be depends on how the phone takes the script.
+        co_await ADB::shared().settleVia(m_settling.first().spec.serial);
+        if (!alive)
+            co_return;
         // No copy is running or waiting that could join the run: it starts at once.
         const bool moreMayCome = !m_queue.isEmpty() || !m_copyingJob.isNull();
         if (!m_settlesHurried && moreMayCome && settleRunSize(m_settling) == m_settling.size()) {
@@ -187,17 +192,41 @@ QCoro::Task<> TransferEngine::settleWhileJobsRun()
         const QString serial = batch.first().spec.serial;
         QList<SettleStep> steps;
         QList<bool> settles;
+        // A batch's staging folder whose items left all settle in this run goes in it as well.
+        QHash<QString, qsizetype> staged;
         for (const SettlingCopy &copy : batch) {
             settles << !copy.token->isCancelled();
-            if (settles.last())
-                steps << settleStepOf(copy.spec, copy.written);
+            if (!settles.last())
+                continue;
+            steps << settleStepOf(copy.spec, copy.written);
+            if (BatchStagings::holds(serial, copy.written))
+                ++staged[BatchStagings::stagingOf(copy.written)];
+        }
+        QStringList emptied;
+        for (auto folder = staged.cbegin(); folder != staged.cend(); ++folder) {
+            if (BatchStagings::itemsLeft(serial, folder.key()) == folder.value())
+                emptied << folder.key();
         }
         m_settlingTaken = batch.size();
         QList<SettleOutcome> outcomes;
         if (!steps.isEmpty())
-            outcomes = co_await settleOnPhone(serial, steps);
+            outcomes = co_await settleOnPhone(serial, steps, emptied);
         if (!alive)
             co_return;
+        // Emptied only when every one of its items took its name (the script goes on standard
+        // input; on the command line nothing was tried).
+        if (!emptied.isEmpty() && ADB::shared().knownSettleVia(serial) == SettleVia::input) {
+            QSet<QString> kept;
+            qsizetype settled = 0;
+            for (qsizetype i = 0; i < batch.size(); ++i) {
+                if (settles.at(i) && outcomes.at(settled++).kind != SettleOutcome::Kind::settled)
+                    kept.insert(BatchStagings::stagingOf(batch.at(i).written));
+            }
+            for (const QString &folder : std::as_const(emptied)) {
+                if (!kept.contains(folder))
+                    BatchStagings::markRemoved(serial, folder);
+            }
+        }
         qsizetype step = 0;
         // The rows of a run end together, in slices short enough for the window to stay
         // responsive between them, each slice one change of the list.

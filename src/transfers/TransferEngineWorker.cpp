@@ -296,11 +296,12 @@ QCoro::Task<> TransferEngine::finishJob(QUuid id, TransferSpec spec, QString wri
     if (m_quitting)
         co_return;
 
-    // While other jobs remain the panes are listed beside them (when none does, the worker
-    // lists both once more before it ends). The computer's pane is listed again only after a
+    // While other copies remain the panes are listed beside them (when none does, the worker
+    // lists both once more before it ends, after the renames still settling: a listing
+    // meanwhile would only be read again). The computer's pane is listed again only after a
     // job that wrote or removed something there; a long batch of pushes would otherwise list
     // a folder of the same thousand files after every one of them.
-    if (m_queue.isEmpty() && m_copyingJob.isNull() && m_settling.isEmpty())
+    if (m_queue.isEmpty() && m_copyingJob.isNull())
         co_return;
     if (spec.kind == TransferJob::Kind::toMac || spec.deleteSource)
         m_model.reloadMac();
@@ -519,6 +520,8 @@ QCoro::Task<> TransferEngine::settlePulled(BatchItem item, QString written)
 
 QCoro::Task<> TransferEngine::removeStaging(TransferSpec spec, BatchStagings::Ended staging)
 {
+    if (staging.removed)
+        co_return;
     if (writtenOnPhone(spec))
         co_await discardOnPhone(spec.serial, staging.path, true, staging.afterCancel);
     else

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(SettleVia)
+
 namespace {
 
 BatchCandidate push(const QString &source, const QString &destDir = QStringLiteral("/sdcard/DCIM"), qint64 size = 100)
@@ -23,8 +25,9 @@ BatchCandidate push(const QString &source, const QString &destDir = QStringLiter
     return candidate;
 }
 
-// Runs `command` in the phone's userland: mksh with toybox's applets.
-QString runPhoneShell(const QString &command)
+// Runs `command` in the phone's userland: mksh with toybox's applets, `input` on its
+// standard input.
+QString runPhoneShell(const QString &command, const QByteArray &input = {})
 {
     QTemporaryDir bin;
     for (const char *applet : {"mv", "rmdir", "mkdir"})
@@ -34,6 +37,8 @@ QString runPhoneShell(const QString &command)
     env.insert(QStringLiteral("PATH"), bin.path() + QStringLiteral(":/usr/bin:/bin"));
     shell.setProcessEnvironment(env);
     shell.start(QStringLiteral("/usr/bin/mksh"), {QStringLiteral("-c"), command});
+    shell.write(input);
+    shell.closeWriteChannel();
     shell.waitForFinished(30000);
     return QString::fromUtf8(shell.readAllStandardOutput());
 }
@@ -62,6 +67,7 @@ private slots:
     void batchLength();
     void bytesOfEachItem();
     void errorsNameTheirItem();
+    void aBatchSettlesInFewShellRuns_data();
     void aBatchSettlesInFewShellRuns();
 };
 
@@ -151,21 +157,40 @@ void BatchPlanTest::errorsNameTheirItem()
     QCOMPARE(errors.value(2), QStringLiteral("adb: error: failed to read all of '/home/u/it's.jpg': Permission denied"));
 }
 
+void BatchPlanTest::aBatchSettlesInFewShellRuns_data()
+{
+    QTest::addColumn<SettleVia>("via");
+    QTest::addColumn<int>("mostRuns");
+    QTest::newRow("command line") << SettleVia::commandLine << 3;
+    QTest::newRow("standard input") << SettleVia::input << 1;
+}
+
 // The items of a batch leave their staging folder under their own names: each name is
 // written once, so 300 photos settle in a few shell runs, each within what adb of any phone
-// takes; a name taken meanwhile is reported and its copy stays in the staging folder.
+// takes on its command line, or in one run whose script arrives on standard input; a name
+// taken meanwhile is reported and its copy stays in the staging folder, and names with a
+// line break or a quote settle like any other.
 void BatchPlanTest::aBatchSettlesInFewShellRuns()
 {
+    QFETCH(SettleVia, via);
+    QFETCH(int, mostRuns);
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/mksh")) || !QFileInfo::exists(QStringLiteral("/usr/bin/toybox")))
         QSKIP("the phone's shell (mksh) and toybox are not installed");
     QTemporaryDir dir;
     const QString staging = dir.filePath(batchStagingName(QStringLiteral("0badcafe")));
     QVERIFY(QDir().mkpath(staging));
+    // On standard input the run also removes the staging folders it was given that are empty.
+    const QString emptied = dir.filePath(batchStagingName(QStringLiteral("0e0e0e0e")));
+    QVERIFY(QDir().mkpath(emptied));
     QList<SettleStep> steps;
     for (int i = 0; i < 300; ++i) {
         const QString name = QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
         writeText(staging + "/" + name, name.toUtf8());
         steps << SettleStep{staging + "/" + name, dir.filePath(name), false, false};
+    }
+    for (const QString &name : {QStringLiteral("two\nlines.jpg"), QStringLiteral("it's \"here\".jpg")}) {
+        writeText(staging + "/" + name, name.toUtf8());
+        steps.insert(200, SettleStep{staging + "/" + name, dir.filePath(name), false, false});
     }
     writeText(dir.filePath("IMG_0007.jpg"), "old");
     // A step of another form in the middle ends one group and a new one follows it.
@@ -175,21 +200,28 @@ void BatchPlanTest::aBatchSettlesInFewShellRuns()
     QList<SettleOutcome> outcomes;
     int runs = 0;
     for (QList<SettleStep> left = steps; !left.isEmpty(); ++runs) {
-        const QList<SettleStep> run = left.first(settleStepsPerRun(left));
+        const QList<SettleStep> run = left.first(settleStepsPerRun(left, via));
         left.remove(0, run.size());
         const QString marker = newSettleMarker();
-        const QString command = settleCommand(run, marker);
-        QVERIFY2(command.toUtf8().size() <= 4000, qPrintable(QString::number(command.toUtf8().size())));
-        outcomes << settleOutcomes(runPhoneShell(command), run.size(), marker);
+        if (via == SettleVia::input) {
+            const QString script = settleCommand(run, marker, {staging, emptied});
+            outcomes << settleOutcomes(runPhoneShell(settleInputCommand(), script.toUtf8()), run.size(), marker);
+            continue;
+        }
+        const QString script = settleCommand(run, marker);
+        QVERIFY2(script.toUtf8().size() <= 4000, qPrintable(QString::number(script.toUtf8().size())));
+        outcomes << settleOutcomes(runPhoneShell(script), run.size(), marker);
     }
-    QVERIFY2(runs <= 3, qPrintable(QString::number(runs)));
+    QVERIFY2(runs <= mostRuns, qPrintable(QString::number(runs)));
     QList<SettleOutcome> expected(steps.size(), SettleOutcome::settled());
     expected[7] = SettleOutcome::nameTaken();
     QCOMPARE(outcomes, expected);
     QCOMPARE(readText(dir.filePath("IMG_0007.jpg")), QByteArray("old"));
     QCOMPARE(readText(dir.filePath("IMG_0299.jpg")), QByteArray("IMG_0299.jpg"));
     QCOMPARE(readText(dir.filePath("odd 2.bin")), QByteArray("odd"));
+    QCOMPARE(readText(dir.filePath("two\nlines.jpg")), QByteArray("two\nlines.jpg"));
     QCOMPARE(QDir(staging).entryList(QDir::Files), QStringList{"IMG_0007.jpg"});
+    QCOMPARE(QFileInfo::exists(emptied), via == SettleVia::commandLine);
 }
 
 QTEST_GUILESS_MAIN(BatchPlanTest)
