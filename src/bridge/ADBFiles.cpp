@@ -134,7 +134,7 @@ QCoro::Task<QSet<QString>> ADB::namesIn(QString serial, QString dir)
 {
     const ProcessResult result = co_await shell(serial, nameListCommand(dir));
     // ls lists what it can and exits 1 for what it could not read; adb exits 1 without a phone.
-    if (result.status != 0)
+    if (result.status != 0 || nameListStatus(result.output) != 0)
         throw ADBError::failed(lookupFailureReason(trimBlanks(result.error).isEmpty() ? result.output : result.error, dir));
     co_return parseNameList(result.output);
 }

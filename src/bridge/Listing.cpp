@@ -21,9 +21,20 @@ QString listingCommand(const QString &folder)
     return QStringLiteral("ls -lALb ") + quotedFolder(folder);
 }
 
+namespace {
+
+// Followed by ls's exit status. A name's own spaces are escaped, so no name prints as this.
+const QString nameListStatusPrefix = QStringLiteral("tessary-ls-status ");
+
+}
+
 QString nameListCommand(const QString &folder)
 {
-    return QStringLiteral("ls -1Ab ") + quotedFolder(folder);
+    // The phone's ls writes name by name and adbd sends each write as a message of its own:
+    // through cat the names cross in pieces of kilobytes, several times faster for thousands.
+    // The pipe's status is cat's, so ls's own is printed before it.
+    return QStringLiteral("{ ls -1Ab ") + quotedFolder(folder) + QStringLiteral("; echo \"") + nameListStatusPrefix
+        + QStringLiteral("$?\"; } | cat");
 }
 
 QString quotedFolder(const QString &path)
@@ -134,13 +145,26 @@ QSet<QString> parseNameList(const QString &output)
     for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString printed = trimPrinted(line);
         // An error line holds an unescaped space after "ls:"; a name never does.
-        if (printed.isEmpty() || printed.startsWith(QLatin1String("ls: ")))
+        if (printed.isEmpty() || printed.startsWith(QLatin1String("ls: ")) || printed.startsWith(nameListStatusPrefix))
             continue;
         const QString name = unescapeListedName(printed);
         if (isPlainName(name))
             names.insert(name);
     }
     return names;
+}
+
+std::optional<int> nameListStatus(const QString &output)
+{
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return std::nullopt;
+    const QString last = trimPrinted(lines.last());
+    if (!last.startsWith(nameListStatusPrefix))
+        return std::nullopt;
+    bool isNumber = false;
+    const int status = last.mid(nameListStatusPrefix.size()).toInt(&isNumber);
+    return isNumber ? std::optional<int>(status) : std::nullopt;
 }
 
 void sortEntries(QList<FileEntry> &entries)

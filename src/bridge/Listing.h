@@ -21,7 +21,8 @@ const QRegularExpression &lsRegex();
 // can never pass for another entry.
 QString listingCommand(const QString &folder);
 
-// The command that lists a folder's names, one per line, escaped the same way.
+// The command that lists a folder's names, one per line, escaped the same way, then a last
+// line with ls's exit status (nameListStatus).
 QString nameListCommand(const QString &folder);
 
 // The folder as it goes into a listing command: with a trailing "/", shell-quoted.
@@ -42,6 +43,9 @@ QList<FileEntry> parseListing(const QString &text, const QString &folder, bool s
 // The names of `nameListCommand` (standard output), unescaped; the phone's error lines
 // ("ls: " and a message) and names that are not plain names (isPlainName) left out.
 QSet<QString> parseNameList(const QString &output);
+// The exit status of the ls of `nameListCommand`, from its last line; none when the output
+// does not end with it (the run broke off).
+std::optional<int> nameListStatus(const QString &output);
 
 // Folders first, then the shared name order; stable. Both panes sort their rows with it.
 void sortEntries(QList<FileEntry> &entries);

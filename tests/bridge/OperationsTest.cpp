@@ -216,11 +216,12 @@ void OperationsTest::rename()
 void OperationsTest::existingNames()
 {
     StandIn standIn;
-    standIn.answer(QStringLiteral("a.txt\n  spaced name \t\n\n.hidden\nls: /x: Permission denied\n"),
-                   QStringLiteral("err-only\n"), 1);
+    standIn.answer(QStringLiteral("a.txt\n  spaced name \t\n\n.hidden\nls: /x: Permission denied\ntessary-ls-status 1\n"),
+                   QStringLiteral("err-only\n"), 0);
     QCOMPARE(await(ADB::shared().existingNames(serial, QStringLiteral("/sdcard/Down load"))),
              (QSet<QString>{"a.txt", "spaced name", ".hidden"}));
-    QCOMPARE(standIn.calls(), QList<QStringList>{shellArgs(QStringLiteral("ls -1Ab '/sdcard/Down load/'"))});
+    QCOMPARE(standIn.calls(), QList<QStringList>{shellArgs(QStringLiteral(
+                                  "{ ls -1Ab '/sdcard/Down load/'; echo \"tessary-ls-status $?\"; } | cat"))});
 
     standIn.answer({}, QStringLiteral("ls: /sdcard/nope/: No such file or directory\n"), 1);
     QCOMPARE(await(ADB::shared().existingNames(serial, QStringLiteral("/sdcard/nope"))), QSet<QString>());
@@ -230,9 +231,14 @@ void OperationsTest::existingNames()
 void OperationsTest::namesInTellsAFailureFromAnEmptyFolder()
 {
     StandIn standIn;
-    standIn.answer({}, {}, 0);
+    standIn.answer(QStringLiteral("tessary-ls-status 0\n"), {}, 0);
     QCOMPARE(await(ADB::shared().namesIn(serial, QStringLiteral("/sdcard/Empty"))), QSet<QString>());
-    standIn.answer(QStringLiteral("a.txt\n"), QStringLiteral("ls: /sdcard/Down load/: Permission denied\n"), 1);
+    // ls's own status comes as the last line: the pipe's is cat's.
+    standIn.answer(QStringLiteral("a.txt\ntessary-ls-status 1\n"), QStringLiteral("ls: /sdcard/Down load/: Permission denied\n"), 0);
+    QCOMPARE(failureOf(ADB::shared().namesIn(serial, QStringLiteral("/sdcard/Down load"))),
+             QStringLiteral("Permission denied"));
+    // A run that broke off before the status line is no list of names either.
+    standIn.answer(QStringLiteral("a.txt\n"), QStringLiteral("ls: /sdcard/Down load/: Permission denied\n"), 0);
     QCOMPARE(failureOf(ADB::shared().namesIn(serial, QStringLiteral("/sdcard/Down load"))),
              QStringLiteral("Permission denied"));
     standIn.answer({}, QStringLiteral("adb: device 'emulator-5554' not found\n"), 1);

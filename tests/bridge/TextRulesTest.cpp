@@ -210,21 +210,30 @@ void TextRulesTest::nameList_data()
 {
     QTest::addColumn<QString>("output");
     QTest::addColumn<QStringList>("names");
+    QTest::addColumn<std::optional<int>>("status");
     QTest::newRow("escaped names") << "a.txt\n\\ lead\ntrail\\ \ntwo\\nlines\n.hidden\n"
-                                   << QStringList{"a.txt", " lead", "trail ", "two\nlines", ".hidden"};
-    QTest::newRow("blanks around lines, CRLF") << "  spaced\\ name \t\r\nx\r\n" << QStringList{"spaced name", "x"};
+                                   << QStringList{"a.txt", " lead", "trail ", "two\nlines", ".hidden"}
+                                   << std::optional<int>();
+    QTest::newRow("status line") << "a\ntessary-ls-status\\ 1\ntessary-ls-status 0\n"
+                                 << QStringList{"a", "tessary-ls-status 1"} << std::optional<int>(0);
+    QTest::newRow("ls could not read it all") << "a\ntessary-ls-status 1\r\n" << QStringList{"a"}
+                                              << std::optional<int>(1);
+    QTest::newRow("status line not last") << "tessary-ls-status 0\nb\n" << QStringList{"b"} << std::optional<int>();
+    QTest::newRow("blanks around lines, CRLF") << "  spaced\\ name \t\r\nx\r\n" << QStringList{"spaced name", "x"} << std::optional<int>();
     QTest::newRow("error lines") << "ls: /sdcard/x/: No such file or directory\nls:colon\\ name\n"
-                                 << QStringList{"ls:colon name"};
-    QTest::newRow("escaped backslash before a blank") << "a\\\\ \nb\\\\\\ \n" << QStringList{"a\\", "b\\ "};
-    QTest::newRow("line separator unescaped") << "ls\u2028sep\n" << QStringList{"ls\u2028sep"};
-    QTest::newRow("no-break space is part of a name") << "\u00a0nbsp\u00a0\n" << QStringList{"\u00a0nbsp\u00a0"};
+                                 << QStringList{"ls:colon name"} << std::optional<int>();
+    QTest::newRow("escaped backslash before a blank") << "a\\\\ \nb\\\\\\ \n" << QStringList{"a\\", "b\\ "} << std::optional<int>();
+    QTest::newRow("line separator unescaped") << "ls\u2028sep\n" << QStringList{"ls\u2028sep"} << std::optional<int>();
+    QTest::newRow("no-break space is part of a name") << "\u00a0nbsp\u00a0\n" << QStringList{"\u00a0nbsp\u00a0"} << std::optional<int>();
 }
 
 void TextRulesTest::nameList()
 {
     QFETCH(QString, output);
     QFETCH(QStringList, names);
+    QFETCH(std::optional<int>, status);
     QCOMPARE(parseNameList(output), QSet<QString>(names.begin(), names.end()));
+    QCOMPARE(nameListStatus(output), status);
 }
 
 void TextRulesTest::listingLine_data()

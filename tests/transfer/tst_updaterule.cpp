@@ -245,7 +245,7 @@ private slots:
         QTemporaryDir dir;
         const QString bin = dir.filePath(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(bin));
-        for (const char *tool : {"find", "ls", "mkdir", "mv", "printf", "rm", "stat", "touch"})
+        for (const char *tool : {"cat", "find", "ls", "mkdir", "mv", "printf", "rm", "stat", "touch"})
             QVERIFY(QFile::link(toybox, bin + QLatin1Char('/') + QLatin1String(tool)));
         auto run = [&](const QString &command) {
             QProcess shell;
