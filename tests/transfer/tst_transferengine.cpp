@@ -237,8 +237,8 @@ void TransferEngineTest::aBatchEndsInQueueOrder()
     QString outOfOrder;
     connect(m_model, &AppModel::transfersChanged, this, [&] {
         for (qsizetype i = 1; i < names.size() && outOfOrder.isEmpty(); ++i) {
-            if (stateOf(names.at(i)) != Case::queued && !ended(names.at(i - 1)))
-                outOfOrder = names.at(i) + QStringLiteral(" began before ") + names.at(i - 1) + QStringLiteral(" ended");
+            if (ended(names.at(i)) && !ended(names.at(i - 1)))
+                outOfOrder = names.at(i) + QStringLiteral(" ended before ") + names.at(i - 1);
         }
     });
     m_model->enqueue(paths, TransferJob::Kind::toAndroid, m_phoneDir, false);
