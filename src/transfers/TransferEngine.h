@@ -264,6 +264,9 @@ private:
     // Writes the gauge's bar and detail into the job's row.
     // `whole`: the row's last reading (its bytes are all sent), shown even when not due.
     void publishProgress(const QUuid &id, double now, bool whole = false);
+    // A batch run's last reading of the counters may come before its end: the items that
+    // landed show all their bytes before they settle.
+    void showLanded(const QList<BatchItem> &items, const QList<BatchOutcome> &outcomes);
 
     CopyProgressOptions m_copyProgress;
     QHash<QUuid, TransferGauge> m_gauges;

@@ -233,6 +233,23 @@ QCoro::Task<ProcessResult> TransferEngine::runBatchCopy(QList<QUuid> ids, QList<
     co_return result;
 }
 
+void TransferEngine::showLanded(const QList<BatchItem> &items, const QList<BatchOutcome> &outcomes)
+{
+    const AppModel::TransfersHold oneChange(m_model);
+    const double now = uptime();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const BatchItem &item = items.at(i);
+        if (outcomes.at(i).kind != BatchOutcome::Kind::landed || item.size < 1)
+            continue;
+        gauge(item.id).counted(now, item.size, false);
+        updateJob(item.id, [](TransferJob &job) {
+            if (job.state.value() == TransferJob::State::Case::queued)
+                job.state = TransferJob::State::running();
+        });
+        publishProgress(item.id, now, true);
+    }
+}
+
 TransferGauge &TransferEngine::gauge(const QUuid &id)
 {
     auto found = m_gauges.find(id);

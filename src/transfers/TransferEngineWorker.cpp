@@ -416,6 +416,7 @@ QCoro::Task<> TransferEngine::runBatch(qsizetype length)
         co_return;
     }
     m_copyingJob = QUuid();
+    showLanded(items, outcomes);
 
     // Those the run did not reach go back to the front of the queue, in order, at once: a
     // Cancel of their rows from now on finds them there.

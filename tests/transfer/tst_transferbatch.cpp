@@ -270,16 +270,21 @@ void TransferBatchTest::rowsFollowTheRunsBytes()
     // the rows (and the batch's line summed over them) tell how far the run is.
     usePhone(m_slow);
     const QStringList names{"a.bin", "b.bin", "c.bin", "d.bin", "e.bin", "f.bin", "g.bin", "h.bin"};
-    constexpr qint64 size = 600'000;
+    constexpr qint64 size = 1'000'000;
     const QStringList sources = writeSources(names, size);
     QSet<QString> shownWhole;
     QSet<QString> doneBeforeShownWhole;
+    // A later row had bytes while the last had not all of its own: the run was still going.
+    bool followedMidRun = false;
     connect(m_model, &AppModel::transfersChanged, this, [&] {
+        const std::optional<TransferJob> last = job(names.last());
         for (const TransferJob &row : m_model->transfers()) {
             if (row.state.value() == Case::running && row.moved == size)
                 shownWhole.insert(row.name);
             if (row.state.value() == Case::done && !shownWhole.contains(row.name))
                 doneBeforeShownWhole.insert(row.name);
+            if (row.name != names.first() && row.name != names.last() && row.moved > 0 && last && last->moved < size)
+                followedMidRun = true;
         }
     });
     m_model->enqueue(sources, TransferJob::Kind::toAndroid, m_phoneDir, false);
@@ -287,10 +292,10 @@ void TransferBatchTest::rowsFollowTheRunsBytes()
     disconnect(m_model, &AppModel::transfersChanged, this, nullptr);
 
     QCOMPARE(pushRuns(), 1);
-    // The last file's bytes may end with the run, before a reading of the counters finds them.
-    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
-        QVERIFY2(shownWhole.contains(names.at(i)), qPrintable(names.at(i)));
-        QVERIFY2(!doneBeforeShownWhole.contains(names.at(i)), qPrintable(names.at(i)));
+    QVERIFY(followedMidRun);
+    for (const QString &name : names) {
+        QVERIFY2(shownWhole.contains(name), qPrintable(name));
+        QVERIFY2(!doneBeforeShownWhole.contains(name), qPrintable(name));
     }
 }
 
