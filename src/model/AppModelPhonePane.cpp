@@ -30,12 +30,13 @@ QCoro::Task<> AppModel::reloadAndroid(bool refreshStorage)
     }
     setAndroidLoading(true);
 
-    // The volumes are read beside the folder's listing, not before it: each is a round trip
-    // to the phone, and the pane waits for both.
     const bool readVolumes = refreshStorage || m_storages.isEmpty();
-    std::optional<QCoro::Task<QList<StorageVolume>>> volumesRead;
-    if (readVolumes)
-        volumesRead.emplace(ADB::shared().storageVolumes(device->serial));
+    if (readVolumes) {
+        QList<StorageVolume> volumes = co_await ADB::shared().storageVolumes(device->serial);
+        if (superseded())
+            co_return;
+        setStorages(volumes);
+    }
 
     // Hidden entries are always listed: the hidden temporaries of copies among them are
     // never rows, and those no copy writes any more are swept.
@@ -46,12 +47,6 @@ QCoro::Task<> AppModel::reloadAndroid(bool refreshStorage)
         rows = co_await ADB::shared().list(device->serial, m_androidPath, true);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
-    }
-    if (volumesRead) {
-        QList<StorageVolume> volumes = co_await *volumesRead;
-        if (superseded())
-            co_return;
-        setStorages(volumes);
     }
     if (superseded())
         co_return;
