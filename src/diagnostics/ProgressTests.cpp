@@ -2,7 +2,7 @@
 
 #include "diagnostics/CheckLog.h"
 #include "diagnostics/RoundTripNumber.h"
-#include "diagnostics/Uptime.h"
+#include "common/Uptime.h"
 #include "bridge/StatOutput.h"
 #include "model/Sizing.h"
 #include "model/transfer/TransferMeter.h"

@@ -1,6 +1,7 @@
 // The photo backup: a scan of DCIM and Pictures against the computer's copies, then one job
 // that pulls the new files one at a time outside the transfer queue.
 #include "model/AppModel.h"
+#include "common/Uptime.h"
 
 #include "bridge/ADB.h"
 #include "common/ByteCount.h"
@@ -50,11 +51,6 @@ bool alreadyBackedUp(const QString &local, qint64 size)
             return true;
         taken.insert(numbered);
     }
-}
-
-double backupUptime()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // "6 of 7": the files a backup has gone through; a failure is counted apart.
@@ -213,7 +209,7 @@ QCoro::Task<> AppModel::runBackup(QUuid id, BackupPlan plan, CancelTokenPtr toke
     qint64 goneBytes = 0;
     const auto writing = std::make_shared<QString>();
     const auto publish = [&](bool always) {
-        const double now = backupUptime();
+        const double now = uptime();
         if (!always && !gauge.isDue(now))
             return;
         gauge.markShown(now);
@@ -230,7 +226,7 @@ QCoro::Task<> AppModel::runBackup(QUuid id, BackupPlan plan, CancelTokenPtr toke
         if (writing->isEmpty() || gone >= count)
             return;
         const qint64 written = std::min(QFileInfo(*writing).size(), plan.files.at(gone).size);
-        gauge.polled(backupUptime(), goneBytes + written);
+        gauge.polled(uptime(), goneBytes + written);
         publish(false);
     });
     poll.start();
@@ -246,7 +242,7 @@ QCoro::Task<> AppModel::runBackup(QUuid id, BackupPlan plan, CancelTokenPtr toke
             ++failures;
         gone = i + 1;
         goneBytes += plan.files.at(i).size;
-        gauge.polled(backupUptime(), goneBytes);
+        gauge.polled(uptime(), goneBytes);
         publish(true);
     }
     poll.stop();

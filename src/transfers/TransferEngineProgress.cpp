@@ -2,6 +2,7 @@
 // between the polls the adb child's I/O counters (or, without them, adb's own percentage
 // lines), turned into the row's bar, bytes, speed and time left.
 #include "transfers/TransferEngine.h"
+#include "common/Uptime.h"
 
 #include "model/AppModel.h"
 
@@ -22,12 +23,6 @@
 #include <chrono>
 
 namespace {
-
-// Seconds of a monotonic clock.
-double uptime()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 QFuture<qint64> startLocalSize(const QString &path)
 {

@@ -2,6 +2,7 @@
 // hashed once in the background when kept, continued by its retry, removed with the row or at
 // quit.
 #include "transfers/TransferEngine.h"
+#include "common/Uptime.h"
 
 #include "model/AppModel.h"
 
@@ -14,11 +15,6 @@
 #include <chrono>
 
 namespace {
-
-double uptime()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 QString partialOwner(const TransferSpec &spec)
 {

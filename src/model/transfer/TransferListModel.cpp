@@ -1,4 +1,5 @@
 #include "model/transfer/TransferListModel.h"
+#include "common/Uptime.h"
 
 #include "model/AppModel.h"
 
@@ -82,7 +83,7 @@ int TransferListModel::rowOf(const QUuid &id) const
 
 void TransferListModel::setJobs(const QList<TransferJob> &jobs)
 {
-    m_summary.update(jobs, std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    m_summary.update(jobs, uptime());
     applyJobs(jobs);
     emit summaryChanged();
 }
